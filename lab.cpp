@@ -1,0 +1,11 @@
+// Entry point of the projectile lab.
+#include "toolkit/application.h"
+#include "ui/main.h"
+
+int main()
+{
+    toolkit::Application.Initialize();
+    toolkit::Application.CreateForm(mainForm);
+    toolkit::Application.Run();
+    return 0;
+}

@@ -1,0 +1,76 @@
+"""Checks lab_e2e.py against a small Qt window (probe_window) in an Xorg + openbox session, so that the helpers
+are known to work before they drive the lab program.
+
+    xharness.py --server xorg --wm openbox -- python3 lab_e2e_selftest.py PATH/TO/probe_window
+"""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lab_e2e  # noqa: E402
+
+PROBE = None
+
+
+class LabE2eTest(unittest.TestCase):
+    def start_probe(self, *args):
+        program = lab_e2e.Program(PROBE, *args)
+        self.addCleanup(program.stop)
+        window = lab_e2e.wait_for_window(name="^lab-e2e-probe$", pid=program.pid, timeout=10.0)
+        return program, window
+
+    def test_frame_is_client_area_plus_frame_extents(self):
+        _, window = self.start_probe()
+        extents = lab_e2e.wait_for(lambda: lab_e2e.frame_extents(window), 5.0, what="_NET_FRAME_EXTENTS")
+        left, right, top, bottom = extents
+        self.assertGreater(top, bottom, "openbox puts a title bar on top")
+        client = lab_e2e.client_geometry(window)
+        frame = lab_e2e.frame_geometry(window)
+        self.assertEqual((client.width, client.height), (300, 100))
+        self.assertEqual(frame, lab_e2e.Rect(client.x - left, client.y - top, client.width + left + right,
+                                             client.height + top + bottom))
+        self.assertNotEqual(lab_e2e.frame_window(window), window)
+
+    def test_stay_on_top_shows_in_net_wm_state(self):
+        cases = [((), False), (("--above",), True)]
+        for args, above in cases:
+            with self.subTest(args=args):
+                _, window = self.start_probe(*args)
+                if above:
+                    lab_e2e.wait_for(lambda: "_NET_WM_STATE_ABOVE" in lab_e2e.net_wm_state(window), 5.0,
+                                     what="_NET_WM_STATE_ABOVE")
+                else:
+                    self.assertNotIn("_NET_WM_STATE_ABOVE", lab_e2e.net_wm_state(window))
+
+    def test_typed_text_and_return_reach_the_focused_field(self):
+        program, window = self.start_probe()
+        lab_e2e.activate(window)
+        lab_e2e.type_text("8,5 m")
+        lab_e2e.key("BackSpace", "BackSpace", "Return")
+        self.assertEqual(program.wait_exit(10.0), 0)
+        self.assertEqual(program.stdout, "8,5\n")
+
+    def test_click_in_client_coordinates_presses_the_button(self):
+        program, window = self.start_probe()
+        lab_e2e.activate(window)
+        lab_e2e.click_in(window, 60, 65)
+        self.assertEqual(program.wait_exit(10.0), 3)
+
+    def test_wait_exit_times_out_while_the_program_runs(self):
+        program, _ = self.start_probe()
+        with self.assertRaises(TimeoutError):
+            program.wait_exit(0.3)
+        self.assertTrue(program.running())
+
+    def test_screenshot_covers_the_current_screen(self):
+        with tempfile.TemporaryDirectory() as directory:
+            size = lab_e2e.screenshot(os.path.join(directory, "screen.png"))
+        self.assertEqual(size, lab_e2e.screen_size())
+
+
+if __name__ == "__main__":
+    PROBE = sys.argv.pop(1)
+    unittest.main()

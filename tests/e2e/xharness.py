@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""X server sessions for the end-to-end tests.
+
+Starts Xorg with the dummy video driver (modes can be switched through RandR) or Xvfb (one fixed mode),
+optionally openbox with a close-button-only title bar, runs a command with DISPLAY pointing at the session
+and stops everything it started, by process id, also when the command fails or the harness is interrupted.
+
+    xharness.py --server xorg --size 1920x1080 --wm openbox -- COMMAND [ARG...]
+
+The exit code is the command's; 77 (CTest's SKIP_RETURN_CODE) when the session cannot be started here.
+"""
+
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+XORG_CONFIG = HERE / "xorg-dummy.conf"
+SKIP = 77
+
+OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <theme>
+    <!-- the title bar carries only the window label and the close button -->
+    <titleLayout>LC</titleLayout>
+  </theme>
+  <desktops><number>1</number></desktops>
+</openbox_config>
+"""
+
+
+class SessionUnavailable(RuntimeError):
+    """The X server or the window manager could not be started on this machine."""
+
+
+class _Interrupted(BaseException):
+    """SIGTERM or SIGHUP reached the harness; unwinds so that everything started gets stopped."""
+
+
+def _display_taken(number):
+    return (Path(f"/tmp/.X11-unix/X{number}").exists() or Path(f"/tmp/.X{number}-lock").exists())
+
+
+def free_display_number(first=40, last=400):
+    for number in range(first, last):
+        if not _display_taken(number):
+            return number
+    raise SessionUnavailable(f"no free X display number in {first}..{last - 1}")
+
+
+def wait_until(condition, timeout, interval=0.1):
+    """Polls condition() until it is true or timeout [s] has passed; returns its last value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
+
+
+def stop_process(process, timeout=5.0):
+    """SIGTERM, then SIGKILL after timeout [s], to this one process."""
+    if process is None or process.poll() is not None:
+        return
+    try:
+        process.send_signal(signal.SIGTERM)
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=timeout)
+    except ProcessLookupError:
+        pass
+
+
+def parse_size(text):
+    width, height = text.lower().split("x")
+    return int(width), int(height)
+
+
+class XSession:
+    """An X server, optionally with openbox, for as long as the `with` block runs.
+
+    server: "xorg" (dummy driver, switchable modes) or "xvfb" (one fixed mode);
+    size: (width, height) [px] of the screen at start; wm: "openbox" or None.
+    """
+
+    def __init__(self, server="xorg", size=(1920, 1080), wm="openbox", start_timeout=10.0):
+        self.server = server
+        self.size = size
+        self.wm = wm
+        self.start_timeout = start_timeout  # [s]
+        self.number = None
+        self.display = None
+        self._processes = []
+        self._tempdir = None
+        self.server_log = None
+
+    @property
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            env.pop(name, None)
+        return env
+
+    def __enter__(self):
+        try:
+            self._tempdir = tempfile.TemporaryDirectory(prefix="lab-e2e-")
+            self._start_server()
+            if self.wm == "openbox":
+                self._start_openbox()
+            elif self.wm is not None:
+                raise ValueError(f"unknown window manager {self.wm!r}")
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def close(self):
+        # The window manager before the server, so that it does not die of a lost connection first.
+        for process in reversed(self._processes):
+            stop_process(process)
+        self._processes.clear()
+        if self._tempdir is not None:
+            self._tempdir.cleanup()
+            self._tempdir = None
+
+    def run(self, command, timeout=None):
+        """Runs command inside the session and returns its exit code; stops it after timeout [s]."""
+        process = subprocess.Popen(command, env=self.env)
+        try:
+            return process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            print(f"xharness: {command[0]} did not finish within {timeout} s", file=sys.stderr)
+            return 124
+        finally:
+            stop_process(process)
+
+    def _query(self, *command):
+        return subprocess.run(command, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True, timeout=10)
+
+    def _server_answers(self):
+        return self._query("xdpyinfo", "-display", self.display).returncode == 0
+
+    def _start_server(self):
+        width, height = self.size
+        for _attempt in range(3):
+            self.number = free_display_number()
+            self.display = f":{self.number}"
+            self.server_log = Path(self._tempdir.name) / "server.log"
+            if self.server == "xorg":
+                command = ["Xorg", self.display, "-config", str(XORG_CONFIG), "-configdir", "/nonexistent",
+                           "-noreset", "-nolisten", "tcp", "-logfile", str(self.server_log)]
+            elif self.server == "xvfb":
+                command = ["Xvfb", self.display, "-screen", "0", f"{width}x{height}x24", "-noreset",
+                           "-nolisten", "tcp"]
+            else:
+                raise ValueError(f"unknown X server {self.server!r}")
+            with open(Path(self._tempdir.name) / "server.out", "wb") as out:
+                try:
+                    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=out)
+                except FileNotFoundError as error:
+                    raise SessionUnavailable(f"{command[0]} is not installed") from error
+            self._processes.append(process)
+            if wait_until(lambda: process.poll() is not None or self._server_answers(), self.start_timeout) \
+                    and process.poll() is None:
+                break
+            stop_process(process)
+            self._processes.remove(process)
+            # Another server may have taken the number between the check and the start: try the next one.
+            if not _display_taken(self.number):
+                raise SessionUnavailable(f"{command[0]} did not start: {self._server_output()}")
+        else:
+            raise SessionUnavailable("no X server could be started on a free display number")
+        if self.server == "xorg" and self.current_size() != self.size:
+            self._query("xrandr", "-s", f"{width}x{height}")
+            if self.current_size() != self.size:
+                raise SessionUnavailable(f"Xorg cannot show {width}x{height}")
+
+    def _server_output(self):
+        out = Path(self._tempdir.name) / "server.out"
+        lines = out.read_text(errors="replace").splitlines() if out.exists() else []
+        errors = [line for line in lines if "(EE)" in line or "rror" in line]
+        return " | ".join((errors or lines)[-5:])
+
+    def current_size(self):
+        for line in self._query("xrandr", "-q").stdout.splitlines():
+            if " current " in line:
+                current = line.split(" current ")[1].split(",")[0]
+                width, height = current.split(" x ")
+                return int(width), int(height)
+        return None
+
+    def _wm_running(self):
+        result = self._query("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+        return result.returncode == 0 and "window id" in result.stdout
+
+    def _start_openbox(self):
+        rc = Path(self._tempdir.name) / "rc.xml"
+        rc.write_text(OPENBOX_RC)
+        out = open(Path(self._tempdir.name) / "openbox.out", "wb")
+        try:
+            process = subprocess.Popen(["openbox", "--config-file", str(rc)], env=self.env,
+                                       stdin=subprocess.DEVNULL, stdout=out, stderr=out)
+        except FileNotFoundError as error:
+            raise SessionUnavailable("openbox is not installed") from error
+        finally:
+            out.close()
+        self._processes.append(process)
+        if not wait_until(lambda: process.poll() is not None or self._wm_running(), self.start_timeout) \
+                or process.poll() is not None:
+            raise SessionUnavailable("openbox did not start")
+
+
+def _raise_interrupted(signum, _frame):
+    raise _Interrupted(signum)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--server", choices=("xorg", "xvfb"), default="xorg")
+    parser.add_argument("--size", type=parse_size, default=(1920, 1080), help="screen size at start, WxH [px]")
+    parser.add_argument("--wm", choices=("openbox", "none"), default="openbox")
+    parser.add_argument("--timeout", type=float, default=None, help="limit for the command [s]")
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    args = parser.parse_args(argv)
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    if not command:
+        parser.error("no command given")
+
+    signal.signal(signal.SIGTERM, _raise_interrupted)
+    signal.signal(signal.SIGHUP, _raise_interrupted)
+    try:
+        with XSession(args.server, args.size, None if args.wm == "none" else args.wm) as session:
+            return session.run(command, args.timeout)
+    except SessionUnavailable as error:
+        print(f"xharness: skipped, the X session cannot be started here: {error}", file=sys.stderr)
+        return SKIP
+    except (_Interrupted, KeyboardInterrupt):
+        print("xharness: interrupted, session stopped", file=sys.stderr)
+        return 128 + signal.SIGTERM
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,132 @@
+// TApplication on QApplication.
+#include "toolkit/application.h"
+
+#include "toolkit/form.h"
+#include "toolkit/termination_signals.h"
+#if !defined(_WIN32)
+#include "toolkit/x11_session.h"
+#endif
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace toolkit {
+
+TApplication Application;
+
+namespace {
+
+// The layout is in device pixels at 96 DPI: no desktop scale factor may stretch it.
+void PrepareEnvironment()
+{
+    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                             "QT_DEVICE_PIXEL_RATIO", "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+        qunsetenv(name);
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_FONT_DPI", "96");
+}
+
+#if !defined(_WIN32)
+// Qt aborts with a core dump when its X11 platform cannot connect; find that out first and end plainly.
+bool WillUseX11()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.isEmpty() || platform.startsWith("xcb");
+}
+#endif
+
+// Wakes a waiting event loop when a timer it started fires; the timer event itself needs no handling.
+class WakeUp : public QObject {
+protected:
+    void timerEvent(QTimerEvent*) override {}
+};
+
+}  // namespace
+
+TApplication::TApplication() = default;
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize()
+{
+    PrepareEnvironment();
+    if (!QCoreApplication::instance()) {
+#if !defined(_WIN32)
+        if (WillUseX11() && !x11::DisplayReachable()) {
+            std::fputs("projectile-lab: no X display to show the window on (is DISPLAY set?)\n", stderr);
+            std::exit(1);
+        }
+#endif
+        // The program reads no command line: Qt gets only a program name.
+        static int argc = 1;
+        static char programName[] = "projectile-lab";
+        static char* argv[] = {programName, nullptr};
+        ownedApplication_ = std::make_unique<QApplication>(argc, argv);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallTerminationSignals([this] {
+        if (mainForm_)
+            mainForm_->Close();
+        else
+            Terminate();
+    });
+}
+
+void TApplication::Adopt(TForm* form, std::function<void()> clearReference)
+{
+    if (!mainForm_) {
+        mainForm_ = form;
+        clearMainFormReference_ = std::move(clearReference);
+    }
+    form->DoCreate();
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_)
+        return;
+    if (!terminated_) {
+        mainForm_->ShowFirstTime();
+        if (!terminated_)
+            QApplication::exec();
+    }
+    mainForm_->hide();
+    mainForm_->DoDestroy();
+    delete mainForm_;
+    mainForm_ = nullptr;
+    if (clearMainFormReference_)
+        std::exchange(clearMainFormReference_, nullptr)();
+    terminated_ = false;
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TApplication::WaitUntil(std::chrono::steady_clock::time_point showAt)
+{
+    if (!pacing_)
+        return;
+    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(showAt - std::chrono::steady_clock::now());
+    if (remaining.count() <= 0)
+        return;
+    // The timer fires no earlier than showAt, and again every `remaining` should a wake-up come early.
+    WakeUp wakeUp;
+    const int timer = wakeUp.startTimer(remaining, Qt::PreciseTimer);
+    while (std::chrono::steady_clock::now() < showAt)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    wakeUp.killTimer(timer);
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    QCoreApplication::exit(0);
+}
+
+QString TApplication::Title() const
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+}  // namespace toolkit

@@ -1,0 +1,71 @@
+// The application object: start-up of Qt, creation of the main form, the message loop and the message pump,
+// and the program's orderly end, which every way of ending (the form's Close, a termination signal) goes through.
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QApplication;
+
+namespace toolkit {
+
+class TForm;
+
+class TApplication {
+public:
+    TApplication();
+    ~TApplication();
+
+    // Prepares the environment (one layout pixel = one device pixel, fonts at 96 DPI), creates Qt's application
+    // object unless one exists, and routes SIGTERM, SIGINT and SIGHUP to the main form's Close. Without an X
+    // display it says so on stderr and ends the process with exit code 1.
+    void Initialize();
+
+    // Creates a form, stores it in `reference` before the form's creation handler runs, then runs that handler.
+    // The first form created is the main form. `reference` is set back to null when the form is destroyed.
+    template <class Form>
+    void CreateForm(Form*& reference)
+    {
+        Form* form = new Form();
+        reference = form;
+        Adopt(form, [&reference] { reference = nullptr; });
+    }
+
+    // Shows the main form and runs the message loop until Terminate; then hides the main form, runs its destroy
+    // handler and deletes it. Nothing is shown when the program was terminated before the loop began.
+    void Run();
+
+    // Handles every event waiting in the queue, paints included, and returns.
+    void ProcessMessages();
+
+    // Waits until `showAt`, handling events meanwhile, without spinning. Returns at once while pacing is off.
+    void WaitUntil(std::chrono::steady_clock::time_point showAt);
+    void SetPacing(bool on) { pacing_ = on; }
+    bool Pacing() const { return pacing_; }
+
+    // Marks the application as terminated and ends the message loop (and any modal loop open inside it) as soon
+    // as control returns to it; a handler that is running goes on to its end.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // The executable's file name without directory and extension.
+    QString Title() const;
+
+private:
+    void Adopt(TForm* form, std::function<void()> clearReference);
+
+    std::unique_ptr<QApplication> ownedApplication_;
+    TForm* mainForm_ = nullptr;
+    std::function<void()> clearMainFormReference_;
+    bool terminated_ = false;
+    bool pacing_ = true;
+};
+
+extern TApplication Application;
+
+}  // namespace toolkit

@@ -1,0 +1,28 @@
+// A bitmap with a drawing surface. Drawn transparently, its see-through colour is that of its bottom-left
+// pixel at the time of drawing.
+#pragma once
+
+#include "toolkit/canvas.h"
+#include "toolkit/graphic.h"
+
+#include <functional>
+
+namespace toolkit {
+
+class TBitmap : public TGraphic {
+public:
+    explicit TBitmap(QSize size);  // [px]
+    explicit TBitmap(const QImage& pixels);
+
+    TCanvas& Canvas() { return canvas_; }
+    std::optional<QRgb> TransparentColor() const override;
+    std::unique_ptr<TGraphic> Clone() const override;
+
+    // Told the rectangle of every change made through the canvas.
+    std::function<void(const QRect&)> OnChange;
+
+private:
+    TCanvas canvas_;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,46 @@
+// TEdit on QLineEdit. A Qt key event's character cannot be changed, so a replaced character is inserted in
+// its place, which replaces the selection as the typed one would have.
+#include "toolkit/edit.h"
+
+#include "toolkit/colors.h"
+#include "toolkit/typed_character.h"
+
+#include <QKeyEvent>
+
+namespace toolkit {
+
+TEdit::TEdit(QWidget* parent, const TEditProps& props) : QLineEdit(parent)
+{
+    setGeometry(props.Bounds.ToQRect());
+    if (props.Font)
+        setFont(props.Font->ToQFont());
+    setVisible(props.Visible);
+}
+
+QColor TEdit::FontColor() const { return palette().color(clWindowText); }
+
+void TEdit::SetFontColor(const QColor& colour)
+{
+    QPalette palette = this->palette();
+    palette.setColor(clWindowText, colour);
+    setPalette(palette);
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event)
+{
+    const std::optional<char32_t> typed = TypedCharacter(*event);
+    if (!typed || !OnKeyPress) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    char32_t key = *typed;
+    OnKeyPress(this, key);
+    if (key == *typed)
+        QLineEdit::keyPressEvent(event);
+    else if (key == kBackspace)
+        backspace();
+    else if (key != 0)
+        insert(QString::fromUcs4(&key, 1));
+}
+
+}  // namespace toolkit

@@ -1,0 +1,36 @@
+// A single-line entry. Every character typed into it goes to OnKeyPress first, which may let it through,
+// replace it or swallow it (key 0). Keys that type nothing and commands (Ctrl+V, the context menu's Paste)
+// keep their ordinary effect, unfiltered.
+#pragma once
+
+#include "toolkit/bounds.h"
+#include "toolkit/font.h"
+
+#include <QLineEdit>
+
+#include <functional>
+#include <optional>
+
+namespace toolkit {
+
+struct TEditProps {
+    TBounds Bounds;
+    std::optional<TFont> Font;  // none: the parent's font
+    bool Visible = true;
+};
+
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    TEdit(QWidget* parent, const TEditProps& props);
+
+    QColor FontColor() const;
+    void SetFontColor(const QColor& colour);
+
+    std::function<void(QObject* sender, char32_t& key)> OnKeyPress;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,164 @@
+// TForm on a top-level QWidget holding a QScrollArea.
+#include "toolkit/form.h"
+
+#include "toolkit/application.h"
+#include "toolkit/colors.h"
+#include "toolkit/screen.h"
+#include "toolkit/typed_character.h"
+#if !defined(_WIN32)
+#include "toolkit/x11_session.h"
+#endif
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace toolkit {
+
+namespace {
+
+constexpr Qt::WindowFlags kToolFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowCloseButtonHint;
+
+// How long a window manager may take to tell the frame it will put around the window, and to map it.
+constexpr std::chrono::milliseconds kFrameExtentsTimeout{500};
+constexpr std::chrono::milliseconds kMapCheckInterval{20};
+constexpr int kMapChecks = 100;
+
+}  // namespace
+
+TForm::TForm() : QWidget(nullptr, kToolFrame), scrollArea_(new QScrollArea(this)), client_(new QWidget)
+{
+    setBackgroundRole(clWindow);
+    client_->setBackgroundRole(clWindow);
+    client_->setAutoFillBackground(true);
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setWidget(client_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollArea_);
+    qApp->installEventFilter(this);
+}
+
+TForm::~TForm() = default;
+
+void TForm::SetStayOnTop(bool on) { setWindowFlag(Qt::WindowStaysOnTopHint, on); }
+
+void TForm::SetOuterSize(int width, int height)
+{
+    outerSize_ = {width, height};
+    FitClientToOuterSize({});
+}
+
+void TForm::Close()
+{
+    if (Application.MainForm() == this)
+        Application.Terminate();
+    else
+        hide();
+}
+
+void TForm::DoCreate()
+{
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TForm::DoDestroy()
+{
+    if (OnDestroy)
+        OnDestroy(this);
+}
+
+QPoint TForm::PlacedPosition() const
+{
+    if (position_ != TPosition::poScreenCenter)
+        return pos();
+    return {std::max(0, (Screen.Width() - outerSize_.width()) / 2),
+            std::max(0, (Screen.Height() - outerSize_.height()) / 2)};
+}
+
+void TForm::FitClientToOuterSize(const QMargins& frame)
+{
+    if (outerSize_.isValid())
+        setFixedSize(outerSize_.shrunkBy(frame));
+}
+
+void TForm::FocusFirstTabStop()
+{
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this)) {
+            widget->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+}
+
+void TForm::ShowFirstTime()
+{
+    // Scroll bars appear only where the client area is smaller than what the controls span.
+    const QRect content = client_->childrenRect();
+    client_->setMinimumSize(content.right() + 1, content.bottom() + 1);
+
+    QMargins frame;
+#if !defined(_WIN32)
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        frame = x11::RequestFrameExtents(winId(), kFrameExtentsTimeout).value_or(QMargins());
+#endif
+    FitClientToOuterSize(frame);
+    const QPoint placed = PlacedPosition();
+    move(placed);
+    FocusFirstTabStop();
+    show();
+
+    // Some window managers never answer the request: once the frame is known, correct the size and place once.
+    auto* check = new QTimer(this);
+    check->setInterval(kMapCheckInterval);
+    QObject::connect(check, &QTimer::timeout, this, [this, check, placed, checks = 0]() mutable {
+        const QRect outer = frameGeometry();
+        const bool framed = outer != geometry();
+        if (!framed && ++checks < kMapChecks)
+            return;
+        check->deleteLater();
+        if (outer.size() != outerSize_) {
+            const QRect client = geometry();
+            FitClientToOuterSize({client.left() - outer.left(), client.top() - outer.top(),
+                                  outer.right() - client.right(), outer.bottom() - client.bottom()});
+        }
+        if (outer.topLeft() != placed)
+            move(placed);
+    });
+    check->start();
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    // The close box and Alt+F4 end the program the same way as Close.
+    event->ignore();
+    Close();
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !KeyPreview || !OnKeyPress)
+        return false;
+    // A key event travels up to the parents when a control ignores it: act on its first delivery only, and
+    // only for this form's own controls (not a message box's).
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget != QApplication::focusWidget() || widget->window() != this)
+        return false;
+    const std::optional<char32_t> typed = TypedCharacter(*static_cast<QKeyEvent*>(event));
+    if (!typed)
+        return false;
+    char32_t key = *typed;
+    OnKeyPress(this, key);
+    return key == 0;
+}
+
+}  // namespace toolkit

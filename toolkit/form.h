@@ -1,0 +1,61 @@
+// The form: a fixed-size top-level window with a tool-style frame, optionally kept above other windows and
+// centred on the screen at its first show, whose client area scrolls when it is smaller than its content.
+// With KeyPreview on, every typed character reaches OnKeyPress before the focused control.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QScrollArea;
+
+namespace toolkit {
+
+enum class TPosition { poDesigned, poScreenCenter };
+
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    TForm();
+    ~TForm() override;
+
+    // The parent of the form's controls: its client area, inside the scrolling viewport.
+    QWidget* Client() const { return client_; }
+
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    void SetStayOnTop(bool on);
+    void SetPosition(TPosition position) { position_ = position; }
+    // The outer size, title bar and frame included.
+    void SetOuterSize(int width, int height);  // [px]
+    QSize OuterSize() const { return outerSize_; }
+
+    bool KeyPreview = false;
+    std::function<void(QObject* sender)> OnCreate;
+    std::function<void(QObject* sender)> OnDestroy;
+    // `key` is the typed character; setting it to 0 keeps it from the focused control.
+    std::function<void(QObject* sender, char32_t& key)> OnKeyPress;
+
+    // Of the main form: ends the program once the running handler has returned. Of any other form: hides it.
+    void Close();
+
+    // Called by the application object.
+    void DoCreate();
+    void DoDestroy();
+    void ShowFirstTime();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPoint PlacedPosition() const;
+    void FitClientToOuterSize(const QMargins& frame);
+    void FocusFirstTabStop();
+
+    QScrollArea* scrollArea_;
+    QWidget* client_;
+    TPosition position_ = TPosition::poDesigned;
+    QSize outerSize_;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,80 @@
+// TImage paints its picture; a change of pixels repaints only their rectangle.
+#include "toolkit/image.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace toolkit {
+
+TImage::TImage(QWidget* parent, const TImageProps& props)
+    : QWidget(parent), autoSize_(props.AutoSize), transparent_(props.Transparent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(props.Bounds.ToQRect());
+    setVisible(props.Visible);
+    picture_.OnChange = [this](const QRect& changed) { PictureChanged(changed); };
+    if (!props.Picture.isEmpty())
+        picture_.LoadFromResource(props.Picture);
+}
+
+TCanvas& TImage::Canvas() { return picture_.Bitmap(size()).Canvas(); }
+
+void TImage::SetTransparent(bool on)
+{
+    if (transparent_ == on)
+        return;
+    transparent_ = on;
+    update();
+}
+
+void TImage::PictureChanged(const QRect& changed)
+{
+    const TGraphic* graphic = picture_.Graphic();
+    if (!graphic) {
+        seeThrough_ = QImage();
+        seeThroughColour_.reset();
+        update();
+        return;
+    }
+    if (changed.isNull() && autoSize_)
+        resize(graphic->Width(), graphic->Height());
+    const std::optional<QRgb> colour = graphic->TransparentColor();
+    if (changed.isNull() || colour != seeThroughColour_ || seeThrough_.size() != graphic->Pixels().size()) {
+        seeThroughColour_ = colour;
+        seeThrough_ = QImage(graphic->Pixels().size(), QImage::Format_ARGB32);
+        UpdateSeeThrough(seeThrough_.rect());
+        update();
+    } else {
+        UpdateSeeThrough(changed);
+        update(changed);
+    }
+}
+
+void TImage::UpdateSeeThrough(const QRect& area)
+{
+    const QImage& pixels = picture_.Graphic()->Pixels();
+    const QRect bounded = area & pixels.rect();
+    for (int row = bounded.top(); row <= bounded.bottom(); ++row) {
+        const QRgb* source = reinterpret_cast<const QRgb*>(pixels.constScanLine(row));
+        QRgb* target = reinterpret_cast<QRgb*>(seeThrough_.scanLine(row));
+        for (int column = bounded.left(); column <= bounded.right(); ++column) {
+            const QRgb pixel = source[column] | 0xFF000000u;
+            target[column] = seeThroughColour_ && pixel == (*seeThroughColour_ | 0xFF000000u) ? 0u : pixel;
+        }
+    }
+}
+
+void TImage::paintEvent(QPaintEvent* event)
+{
+    const TGraphic* graphic = picture_.Graphic();
+    if (!graphic)
+        return;
+    QPainter painter(this);
+    const QRect area = event->rect();
+    if (transparent_ && seeThroughColour_)
+        painter.drawImage(area.topLeft(), seeThrough_, area);
+    else
+        painter.drawImage(area.topLeft(), graphic->Pixels(), area);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,53 @@
+// A picture control. It draws its picture at natural size from its top-left corner; with AutoSize it takes the
+// picture's size; with Transparent the picture's see-through colour lets what lies below show. The first use of
+// its canvas gives it a bitmap of its own size. It takes no focus and lets the mouse through.
+#pragma once
+
+#include "toolkit/bounds.h"
+#include "toolkit/picture.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+namespace toolkit {
+
+struct TImageProps {
+    TBounds Bounds;
+    QString Picture;  // Qt resource path; empty: no picture
+    bool AutoSize = false;
+    bool Transparent = false;
+    bool Visible = true;
+};
+
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    TImage(QWidget* parent, const TImageProps& props);
+
+    TPicture& Picture() { return picture_; }
+    const TPicture& Picture() const { return picture_; }
+    TCanvas& Canvas();
+
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool on);
+    void BringToFront() { raise(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void PictureChanged(const QRect& changed);
+    void UpdateSeeThrough(const QRect& area);
+
+    TPicture picture_;
+    bool autoSize_;
+    bool transparent_;
+    // The picture with its see-through colour made fully transparent, kept in step with every change so that a
+    // repaint only draws.
+    QImage seeThrough_;
+    std::optional<QRgb> seeThroughColour_;
+};
+
+}  // namespace toolkit

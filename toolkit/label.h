@@ -1,0 +1,52 @@
+// A text label. It sizes itself to its text (the longest line's width, the number of lines times the line
+// height), keeps every blank of its text, breaks at explicit line breaks and, with WordWrap, at blanks within
+// its given width. Opaque labels fill their box with their colour first; transparent ones let the page show.
+#pragma once
+
+#include "toolkit/bounds.h"
+#include "toolkit/colors.h"
+#include "toolkit/font.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTextLayout;
+
+namespace toolkit {
+
+struct TLabelProps {
+    TBounds Bounds;
+    QString Caption;
+    TFont Font;
+    std::optional<QColor> FontColor;  // none: the desktop's window-text colour
+    std::optional<QColor> Color;      // none: the desktop's window colour
+    bool Transparent = false;
+    bool WordWrap = false;
+};
+
+class TLabel : public QWidget {
+    Q_OBJECT
+public:
+    TLabel(QWidget* parent, const TLabelProps& props);
+    ~TLabel() override;
+
+    QString Caption() const { return caption_; }
+    // Each laid-out line's box, in the label's own pixels.
+    std::vector<QRect> LineBoxes() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Layout(int wrapWidth);
+
+    QString caption_;
+    std::optional<QColor> color_;
+    bool transparent_;
+    std::vector<std::unique_ptr<QTextLayout>> paragraphs_;
+};
+
+}  // namespace toolkit

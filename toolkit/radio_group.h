@@ -1,0 +1,40 @@
+// A framed group of radio items in one column. ItemIndex is the chosen item, -1 for none. OnClick runs when
+// the user chooses an item that was not chosen; setting ItemIndex from code runs nothing.
+#pragma once
+
+#include "toolkit/bounds.h"
+
+#include <QGroupBox>
+#include <QStringList>
+
+#include <functional>
+
+class QButtonGroup;
+class QRadioButton;
+
+namespace toolkit {
+
+struct TRadioGroupProps {
+    TBounds Bounds;
+    QString Caption;
+    QStringList Items;
+};
+
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TRadioGroup(QWidget* parent, const TRadioGroupProps& props);
+
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int index);
+    QRadioButton* Item(int index) const;
+    int ItemCount() const;
+
+    std::function<void(QObject* sender)> OnClick;
+
+private:
+    QButtonGroup* buttons_;
+    int itemIndex_ = -1;
+};
+
+}  // namespace toolkit

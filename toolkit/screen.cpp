@@ -1,0 +1,43 @@
+// Picks the display backend for the platform Qt runs on: XRandR on X11, user32 on Windows, Qt's own screen
+// size (and no mode switching) anywhere else.
+#include "toolkit/screen.h"
+
+#include <QGuiApplication>
+
+namespace toolkit {
+
+TScreen Screen;
+
+namespace {
+
+std::unique_ptr<DisplayBackend> CreatePlatformBackend()
+{
+#if defined(_WIN32)
+    return CreateUser32DisplayBackend();
+#else
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (auto backend = CreateX11DisplayBackend())
+            return backend;
+    }
+    return CreateQtDisplayBackend();
+#endif
+}
+
+}  // namespace
+
+DisplayBackend& TScreen::Backend()
+{
+    if (!backend_)
+        backend_ = CreatePlatformBackend();
+    return *backend_;
+}
+
+int TScreen::Width() { return Backend().PrimarySize().Width; }
+int TScreen::Height() { return Backend().PrimarySize().Height; }
+
+void TScreen::RequestDisplayMode(std::uint16_t width, std::uint16_t height) { Backend().RequestSize(width, height); }
+
+void TScreen::SetBackend(std::unique_ptr<DisplayBackend> backend) { backend_ = std::move(backend); }
+void TScreen::ResetBackend() { backend_.reset(); }
+
+}  // namespace toolkit

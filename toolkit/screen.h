@@ -1,0 +1,33 @@
+// The screen object: the primary display's size, read live from the display backend, and the display-mode
+// request behind the window's display switch.
+#pragma once
+
+#include "toolkit/display_backend.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace toolkit {
+
+class TScreen {
+public:
+    int Width();   // [px]
+    int Height();  // [px]
+
+    // Asks the display for a mode of this size; the outcome is ignored.
+    void RequestDisplayMode(std::uint16_t width, std::uint16_t height);
+
+    // Replaces the backend picked for the platform (tests put a recording one here).
+    void SetBackend(std::unique_ptr<DisplayBackend> backend);
+    // Drops the backend, so the next use picks one for the platform again.
+    void ResetBackend();
+
+private:
+    DisplayBackend& Backend();
+
+    std::unique_ptr<DisplayBackend> backend_;
+};
+
+extern TScreen Screen;
+
+}  // namespace toolkit

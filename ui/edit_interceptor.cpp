@@ -1,0 +1,15 @@
+// Alignment of the window's entries.
+#include "ui/edit_interceptor.h"
+
+namespace edit_interceptor {
+
+void TEdit::SetAlignment(toolkit::TAlignment alignment)
+{
+    if (alignment == alignment_)
+        return;
+    alignment_ = alignment;
+    constexpr Qt::Alignment kHorizontal[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    setAlignment(kHorizontal[alignment] | Qt::AlignVCenter);
+}
+
+}  // namespace edit_interceptor

@@ -1,0 +1,22 @@
+// The entry class of the window: the toolkit's entry with an Alignment of its text, used for the range entry
+// and the verdict field.
+#pragma once
+
+#include "toolkit/alignment.h"
+#include "toolkit/edit.h"
+
+namespace edit_interceptor {
+
+class TEdit : public toolkit::TEdit {
+    Q_OBJECT
+public:
+    using toolkit::TEdit::TEdit;
+
+    toolkit::TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(toolkit::TAlignment alignment);
+
+private:
+    toolkit::TAlignment alignment_ = toolkit::taLeftJustify;
+};
+
+}  // namespace edit_interceptor

@@ -1,0 +1,159 @@
+// The window's handlers: start-up and end with the display switch, page navigation, and the experiment
+// (angle choice, throw, reset, typed range and its check). Handlers read the controls, call the model and
+// write the controls.
+#include "ui/main.h"
+
+#include "model/answer_check.h"
+#include "model/throw_model.h"
+#include "toolkit/application.h"
+#include "toolkit/colors.h"
+#include "toolkit/message_box.h"
+#include "toolkit/screen.h"
+#include "toolkit/typed_character.h"
+
+#include <chrono>
+
+using namespace toolkit;
+
+TmainForm* mainForm = nullptr;
+std::uint16_t SavedScreenWidth = 0;
+std::uint16_t SavedScreenHeight = 0;
+
+namespace {
+
+constexpr std::uint16_t kLabDisplayWidth = 1600;   // [px]
+constexpr std::uint16_t kLabDisplayHeight = 900;   // [px]
+constexpr int kShownPageWidth = 1385;              // [px]
+constexpr int kPageHeight = 850;                   // [px]
+constexpr QPoint kBallRest{96, 575};               // [px] in the experiment page
+constexpr int kChartOriginLeft = 100;              // [px] in the experiment page
+constexpr int kArrowFootRow = 581;                 // [px]: the row below the chart's origin
+constexpr QRect kWholeOverlay{0, 0, 1000, 500};    // [px]
+
+}  // namespace
+
+void SetDisplayMode(std::uint16_t width, std::uint16_t height) { Screen.RequestDisplayMode(width, height); }
+
+void TmainForm::FormKeyPress(QObject*, char32_t& Key)
+{
+    if (Key == kEscape)
+        Close();
+}
+
+void TmainForm::FormCreate(QObject*)
+{
+    SavedScreenWidth = static_cast<std::uint16_t>(Screen.Width());
+    SavedScreenHeight = static_cast<std::uint16_t>(Screen.Height());
+    SetDisplayMode(kLabDisplayWidth, kLabDisplayHeight);
+    mainForm->SetOuterSize(kLabDisplayWidth, kLabDisplayHeight);
+    ShowPage(GB0);
+    PrepareExperimentPage();
+}
+
+void TmainForm::Btn_closeClick(QObject*) { Close(); }
+
+void TmainForm::Btn_teorClick(QObject*) { ShowPage(GB1); }
+void TmainForm::Btn_expClick(QObject*) { ShowPage(GB2); }
+void TmainForm::Btn_titClick(QObject*) { ShowPage(GB0); }
+void TmainForm::Btn_voprClick(QObject*) { ShowPage(GB3); }
+
+void TmainForm::FormDestroy(QObject*) { SetDisplayMode(SavedScreenWidth, SavedScreenHeight); }
+
+void TmainForm::ShowPage(TGroupBox* page)
+{
+    // A page is hidden by its width alone, so nothing on it is reset and a running flight goes on.
+    const struct {
+        TGroupBox* Page;
+        TButton* Button;
+    } pages[] = {{GB0, Btn_tit}, {GB1, Btn_teor}, {GB2, Btn_exp}, {GB3, Btn_vopr}};
+    for (const auto& [box, button] : pages) {
+        box->resize(box == page ? kShownPageWidth : 0, kPageHeight);
+        if (box == page)
+            Img_str->move(Img_str->x(), button->y() + 1);
+    }
+}
+
+void TmainForm::PrepareExperimentPage()
+{
+    TCanvas& overlay = Img_1->Canvas();
+    overlay.Pen.Color = clBlack;
+    overlay.Brush.Color = clBlue;
+    overlay.FillRect(kWholeOverlay.left(), kWholeOverlay.top(), kWholeOverlay.right() + 1,
+                     kWholeOverlay.bottom() + 1);
+    Img_1->SetTransparent(true);
+    Edit_prov->setVisible(false);
+    Edit_prov->SetAlignment(taCenter);
+    RadioGroup1->SetItemIndex(-1);
+    Img_shar->BringToFront();
+    // Qt's backing store already paints the page off-screen and shows it at once, as double buffering would.
+}
+
+void TmainForm::RadioGroup1Click(QObject*)
+{
+    const int index = RadioGroup1->ItemIndex();
+    TImage* const arrows[] = {Img_15, Img_30, Img_45, Img_60, Img_75};
+    SelectedAngle = 15 * (index + 1);
+    Img_vek->Picture().Assign(arrows[index]->Picture());
+    Img_vek->move(kChartOriginLeft, kArrowFootRow - Img_vek->height());
+    Img_shar->move(kBallRest);
+}
+
+void TmainForm::SB1Click(QObject*)
+{
+    if (RadioGroup1->ItemIndex() == -1) {
+        ShowMessage("Не установлен угол бросания!");
+        return;
+    }
+    if (FlightRunning)
+        return;
+    FlightRunning = true;
+    struct FlightEnd {
+        bool& running;
+        ~FlightEnd() { running = false; }
+    } flightEnd{FlightRunning};
+
+    LaunchAngle = model::ToLaunchAngle(SelectedAngle);
+    const auto thrownAt = std::chrono::steady_clock::now();
+    for (const model::ThrowStep& step : model::ThrowFlight(SelectedAngle)) {
+        // A step is shown no earlier than its flight time after the throw: the flight lasts its physical time.
+        Application.WaitUntil(thrownAt + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double>(step.Time)));
+        Img_shar->move(step.BallLeft, step.BallTop);
+        TCanvas& overlay = Img_1->Canvas();
+        overlay.MoveTo(step.TraceFrom.X, step.TraceFrom.Y);
+        overlay.LineTo(step.TraceTo.X, step.TraceTo.Y);
+        Application.ProcessMessages();
+    }
+}
+
+void TmainForm::SpeedButton1Click(QObject*)
+{
+    Img_shar->move(kBallRest);
+    Img_vek->Picture().Clear();
+    Img_1->Canvas().FillRect(kWholeOverlay.left(), kWholeOverlay.top(), kWholeOverlay.right() + 1,
+                             kWholeOverlay.bottom() + 1);
+    Img_1->SetTransparent(true);
+    Edit_d->setText(QString());
+    Edit_prov->setVisible(false);
+    RadioGroup1->SetItemIndex(-1);
+}
+
+void TmainForm::Edit_dKeyPress(QObject*, char32_t& Key)
+{
+    Key = model::FilterRangeKey(Edit_d->text().toStdString(), Key).value_or(0);
+}
+
+void TmainForm::SpeedButton3Click(QObject*)
+{
+    const model::AnswerVerdict verdict = model::CheckAnswer(RadioGroup1->ItemIndex(), Edit_d->text().toStdString());
+    if (verdict == model::AnswerVerdict::NoResult) {
+        ShowMessage("Не введен результат!");
+        return;
+    }
+    const bool correct = verdict == model::AnswerVerdict::Correct;
+    const QColor colour = correct ? clGreen : clRed;
+    Edit_d->SetFontColor(colour);
+    Edit_prov->setText(correct ? "верно" : "ошибка");
+    Edit_prov->SetFontColor(colour);
+    Edit_prov->setVisible(true);
+}

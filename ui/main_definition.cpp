@@ -1,0 +1,168 @@
+// The window definition: every component of the window with its design values, in definition order, which is
+// also the paint order within a page and the keyboard's Tab order. Handlers are connected at the end.
+#include "ui/main.h"
+
+#include "toolkit/colors.h"
+
+using namespace toolkit;
+
+namespace {
+
+const TFont Arial24{.Name = "Arial", .Height = -24};
+const TFont Arial21{.Name = "Arial", .Height = -21};
+const TFont Arial19{.Name = "Arial", .Height = -19};
+const TFont TimesNewRoman24{.Name = "Times New Roman", .Height = -24};
+const TFont TimesNewRoman24Italic{.Name = "Times New Roman", .Height = -24, .Italic = true};
+const TFont MSSansSerif8{.Name = "MS Sans Serif", .Height = -11};
+
+constexpr int kPageWidthInDefinition = 1385;  // [px]: the experiment page; FormCreate shows the title page
+
+}  // namespace
+
+TmainForm::TmainForm()
+{
+    SetCaption("Лабораторные работы ");
+    SetStayOnTop(true);
+    SetPosition(TPosition::poScreenCenter);
+    KeyPreview = true;
+    setFont(MSSansSerif8.ToQFont());
+    // The designed client area; FormCreate replaces it by the outer size 1600 x 900.
+    setFixedSize(1584, 822);
+
+    DefineWindow();
+    DefineTitlePage();
+    DefineTheoryPage();
+    DefineExperimentPage();
+    DefineQuestionsPage();
+
+    OnCreate = [this](QObject* sender) { FormCreate(sender); };
+    OnDestroy = [this](QObject* sender) { FormDestroy(sender); };
+    OnKeyPress = [this](QObject* sender, char32_t& key) { FormKeyPress(sender, key); };
+    const auto click = [this](void (TmainForm::*handler)(QObject*)) {
+        return [this, handler](QObject* sender) { (this->*handler)(sender); };
+    };
+    Btn_close->OnClick = click(&TmainForm::Btn_closeClick);
+    Btn_tit->OnClick = click(&TmainForm::Btn_titClick);
+    Btn_vopr->OnClick = click(&TmainForm::Btn_voprClick);
+    Btn_exp->OnClick = click(&TmainForm::Btn_expClick);
+    Btn_teor->OnClick = click(&TmainForm::Btn_teorClick);
+    SB1->OnClick = click(&TmainForm::SB1Click);
+    RadioGroup1->OnClick = click(&TmainForm::RadioGroup1Click);
+    SpeedButton1->OnClick = click(&TmainForm::SpeedButton1Click);
+    SpeedButton3->OnClick = click(&TmainForm::SpeedButton3Click);
+    Edit_d->OnKeyPress = [this](QObject* sender, char32_t& key) { Edit_dKeyPress(sender, key); };
+}
+
+void TmainForm::DefineWindow()
+{
+    QWidget* window = Client();
+    Btn_close = new TButton(window, {.Bounds = {1414, 800, 160, 28}, .Caption = "выход", .Font = Arial24});
+    Btn_tit = new TButton(window, {.Bounds = {1414, 580, 160, 28}, .Caption = "начало", .Font = Arial24});
+    Btn_vopr = new TButton(window, {.Bounds = {1414, 700, 160, 28}, .Caption = "вопросы", .Font = Arial24});
+    Btn_exp = new TButton(window, {.Bounds = {1414, 660, 160, 28}, .Caption = "опыт", .Font = Arial24});
+    Btn_teor = new TButton(window, {.Bounds = {1414, 620, 160, 28}, .Caption = "теория", .Font = Arial24});
+    GB0 = new TGroupBox(window, {.Bounds = {8, 8, 0, 850}, .Caption = "Лабораторная работа", .Font = Arial24});
+    GB1 = new TGroupBox(window, {.Bounds = {8, 8, 0, 850}, .Caption = "Немного теории", .Font = Arial24});
+    GB2 = new TGroupBox(window, {.Bounds = {8, 8, kPageWidthInDefinition, 850}, .Caption = "Эксперимент",
+                                 .Font = Arial24});
+    GB3 = new TGroupBox(window, {.Bounds = {8, 8, 0, 850}, .Caption = "Контрольные вопросы", .Font = Arial24});
+    Img_str = new TImage(window, {.Bounds = {1401, 560, 10, 25}, .Picture = ":/assets/marker.gif",
+                                  .Transparent = true});
+    // The arrow store: never shown, only copied from by the angle choice.
+    Img_15 = new TImage(window, {.Bounds = {1424, 48, 105, 17}, .Picture = ":/assets/arrow_15.gif",
+                                 .Transparent = true, .Visible = false});
+    Img_30 = new TImage(window, {.Bounds = {1424, 72, 105, 17}, .Picture = ":/assets/arrow_30.gif",
+                                 .Transparent = true, .Visible = false});
+    Img_45 = new TImage(window, {.Bounds = {1424, 96, 105, 17}, .Picture = ":/assets/arrow_45.gif",
+                                 .Transparent = true, .Visible = false});
+    Img_60 = new TImage(window, {.Bounds = {1424, 120, 105, 17}, .Picture = ":/assets/arrow_60.gif",
+                                 .Transparent = true, .Visible = false});
+    Img_75 = new TImage(window, {.Bounds = {1424, 144, 105, 17}, .Picture = ":/assets/arrow_75.gif",
+                                 .Transparent = true, .Visible = false});
+}
+
+void TmainForm::DefineTitlePage()
+{
+    Shape1 = new TShape(GB0, {.Bounds = {8, 24, 416, 316}});
+    Image2 = new TImage(GB0, {.Bounds = {16, 32, 400, 300}, .Picture = ":/assets/title_photo.jpg", .AutoSize = true});
+    Label1 = new TLabel(GB0, {.Bounds = {1072, 820, 302, 22}, .Caption = "Учебная лаборатория по физике",
+                              .Font = Arial19, .FontColor = clSilver});
+    Image1 = new TImage(GB0, {.Bounds = {440, 272, 524, 73}, .Picture = ":/assets/title_lettering.gif",
+                              .AutoSize = true, .Transparent = true});
+}
+
+void TmainForm::DefineTheoryPage()
+{
+    Shape2 = new TShape(GB1, {.Bounds = {16, 60, 1217, 62}});
+    Label2 = new TLabel(GB1, {.Bounds = {24, 65, 1108, 27}, .Caption = "Исследовать  зависимость  расстояния,  на  которое  улетит шар,  от  угла  наклона броска   к  горизонту.", .Font = TimesNewRoman24Italic,
+                              .WordWrap = true});
+    Label3 = new TLabel(GB1, {.Bounds = {16, 32, 64, 27}, .Caption = "Цель:", .Font = Arial24,
+                              .FontColor = clMaroon, .Color = clWhite});
+    Shape3 = new TShape(GB1, {.Bounds = {16, 276, 1217, 117}});
+    Label4 = new TLabel(GB1, {.Bounds = {24, 288, 1140, 81}, .Caption = "Значения  самих проекций  зависит  от  угла  а,  под которым  в  начальном  положении движение  направлено к  горизонту\r\nПроведите  измерения  и  определите  угол,  при  котором  дальность  полёта  шара  максимальна",
+                              .Font = TimesNewRoman24Italic, .WordWrap = true});
+    Shape4 = new TShape(GB1, {.Bounds = {16, 164, 1217, 57}});
+    Label6 = new TLabel(GB1, {.Bounds = {24, 176, 905, 27}, .Caption = "При  одном  и  том  же  значении начальной  скорости дальность полёта  тела    равна:", .Font = TimesNewRoman24Italic});
+    Label7 = new TLabel(GB1, {.Bounds = {16, 136, 281, 27}, .Caption = "Теоретические сведения:", .Font = Arial24,
+                              .FontColor = clMaroon});
+    Image6 = new TImage(GB1, {.Bounds = {952, 176, 210, 93}, .Picture = ":/assets/formula.gif", .AutoSize = true});
+}
+
+void TmainForm::DefineExperimentPage()
+{
+    Img_lin1 = new TImage(GB2, {.Bounds = {100, 580, 1001, 15}, .Picture = ":/assets/ruler_horizontal.gif",
+                                .AutoSize = true, .Transparent = true});
+    Image5 = new TImage(GB2, {.Bounds = {85, 80, 15, 501}, .Picture = ":/assets/ruler_vertical.gif",
+                              .AutoSize = true});
+    Img_shar = new TImage(GB2, {.Bounds = {96, 575, 10, 10}, .Picture = ":/assets/ball.gif", .AutoSize = true,
+                                .Transparent = true});
+    Label13 = new TLabel(GB2, {.Bounds = {94, 598, 1045, 24}, .Caption = "0              1                2              3               4              5               6               7               8              9              10, м", .Font = Arial21,
+                               .Transparent = true});
+    Label14 = new TLabel(GB2, {.Bounds = {70, 70, 12, 24}, .Caption = "5", .Font = Arial21, .Transparent = true});
+    Label15 = new TLabel(GB2, {.Bounds = {70, 166, 12, 24}, .Caption = "4", .Font = Arial21, .Transparent = true});
+    Label16 = new TLabel(GB2, {.Bounds = {70, 270, 12, 24}, .Caption = "3", .Font = Arial21, .Transparent = true});
+    Label21 = new TLabel(GB2, {.Bounds = {70, 366, 12, 24}, .Caption = "2", .Font = Arial21, .Transparent = true});
+    Label22 = new TLabel(GB2, {.Bounds = {70, 470, 12, 24}, .Caption = "1", .Font = Arial21, .Transparent = true});
+    Label23 = new TLabel(GB2, {.Bounds = {110, 70, 19, 24}, .Caption = ",м", .Font = Arial21, .Transparent = true});
+    Img_vek = new TImage(GB2, {.Bounds = {100, 480, 105, 105}, .AutoSize = true, .Transparent = true});
+    Img_1 = new TImage(GB2, {.Bounds = {100, 80, 1000, 500}, .Transparent = true});
+    Image4 = new TImage(GB2, {.Bounds = {1160, 24, 212, 54}, .Picture = ":/assets/initial_speed.gif",
+                              .AutoSize = true, .Transparent = true});
+    Image3 = new TImage(GB2, {.Bounds = {736, 660, 641, 156}, .Picture = ":/assets/results_table.jpg",
+                              .AutoSize = true});
+    Label20 = new TLabel(GB2, {.Bounds = {966, 86, 406, 27}, .Caption = "Приготовьте таблицу и заполните ее",
+                               .Font = Arial24, .Transparent = true});
+    GroupBox1 = new TGroupBox(GB2, {.Bounds = {8, 640, 585, 200}, .Caption = "Дальность полета", .Font = Arial24});
+    RadioGroup1 = new TRadioGroup(GroupBox1, {.Bounds = {232, 24, 185, 169}, .Caption = "угол бросания",
+                                              .Items = {"15 градусов", "30 градусов", "45 градусов", "60 градусов",
+                                                        "75 градусов"}});
+    SB1 = new TSpeedButton(GroupBox1, {.Bounds = {424, 19, 145, 28}, .Caption = "бросок", .Font = Arial24});
+    Edit_d = new edit_interceptor::TEdit(GroupBox1, {.Bounds = {424, 51, 145, 33}});
+    Label12 = new TLabel(GroupBox1, {.Bounds = {427, 85, 135, 27}, .Caption = "Дальность, м",
+                                     .Font = TimesNewRoman24});
+    SpeedButton3 = new TSpeedButton(GroupBox1, {.Bounds = {424, 116, 145, 28}, .Caption = "проверка",
+                                                .Font = Arial24});
+    SpeedButton1 = new TSpeedButton(GroupBox1, {.Bounds = {424, 155, 145, 28}, .Caption = "сброс",
+                                                .Font = Arial24});
+    Edit_prov = new edit_interceptor::TEdit(GB2, {.Bounds = {605, 692, 121, 33}, .Font = Arial24});
+}
+
+void TmainForm::DefineQuestionsPage()
+{
+    Shape5 = new TShape(GB3, {.Bounds = {16, 60, 1137, 57}});
+    Label8 = new TLabel(GB3, {.Bounds = {24, 72, 808, 27}, .Caption = "По  какой  траектории  движется  тело,  брошенное  под  углом  к горизонту?", .Font = TimesNewRoman24Italic});
+    Label9 = new TLabel(GB3, {.Bounds = {16, 32, 134, 27}, .Caption = "Вопрос № 1", .Font = Arial24,
+                              .FontColor = clGreen, .Color = clWhite});
+    Label10 = new TLabel(GB3, {.Bounds = {16, 144, 134, 27}, .Caption = "Вопрос № 2", .Font = Arial24,
+                               .FontColor = clGreen, .Color = clWhite});
+    Shape6 = new TShape(GB3, {.Bounds = {16, 176, 1137, 57}});
+    Label11 = new TLabel(GB3, {.Bounds = {24, 184, 787, 27}, .Caption = "С  каким  ускорением  движется  тело,  брошенное  под  углом  к горизонту?", .Font = TimesNewRoman24Italic});
+    Label5 = new TLabel(GB3, {.Bounds = {16, 256, 134, 27}, .Caption = "Вопрос № 3", .Font = Arial24,
+                              .FontColor = clGreen, .Color = clWhite});
+    Shape7 = new TShape(GB3, {.Bounds = {16, 288, 1137, 57}});
+    Label18 = new TLabel(GB3, {.Bounds = {16, 368, 134, 27}, .Caption = "Вопрос № 4", .Font = Arial24,
+                               .FontColor = clGreen, .Color = clWhite});
+    Shape8 = new TShape(GB3, {.Bounds = {16, 416, 1137, 57}});
+    Label17 = new TLabel(GB3, {.Bounds = {24, 304, 798, 27}, .Caption = "Зависит  ли  дальность  полета  тела  от  направления  начальной скорости?", .Font = TimesNewRoman24Italic});
+    Label19 = new TLabel(GB3, {.Bounds = {24, 432, 654, 27}, .Caption = "При каком угле бросания дальность полета будет наибольшей?", .Font = TimesNewRoman24Italic});
+}
