@@ -87,11 +87,13 @@ void TApplication::Run()
 {
     if (!mainForm_)
         return;
-    if (!terminated_) {
+    if (!terminated_)
         mainForm_->ShowFirstTime();
-        if (!terminated_)
-            QApplication::exec();
-    }
+    // An exit requested outside the loop would be forgotten by exec(), and a later modal loop would return at
+    // once: end a loop that must not run through the queue instead.
+    if (terminated_)
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QApplication::exec();
     mainForm_->hide();
     mainForm_->DoDestroy();
     delete mainForm_;

@@ -118,28 +118,28 @@ Box boundsOf(const Gif& gif, Rgb colour, const Box& area) {
 
 // ---- Every GIF: size, format, transparent colour and the colours of its opaque pixels ----
 
-struct GifSpec {
+struct GifCase {
     const char* name;
     int width, height;           // [px]
     Rgb key;                     // colour of the transparent index
     std::vector<Rgb> colours;    // the opaque colours allowed; empty: any
 };
 
-void PrintTo(const GifSpec& spec, std::ostream* out) { *out << spec.name; }
+void PrintTo(const GifCase& want, std::ostream* out) { *out << want.name; }
 
-class EveryGif : public ::testing::TestWithParam<GifSpec> {};
+class EveryGif : public ::testing::TestWithParam<GifCase> {};
 
 TEST_P(EveryGif, HasItsSizeOneFrameAndOneTransparentColourUnusedByOpaquePixels) {
-    const GifSpec& spec = GetParam();
-    const Gif gif = mustLoad(spec.name);
+    const GifCase& want = GetParam();
+    const Gif gif = mustLoad(want.name);
     ASSERT_FALSE(gif.pixels.empty());
     EXPECT_TRUE(gif.gif89);
     EXPECT_EQ(gif.frames, 1);
-    EXPECT_EQ(gif.width, spec.width);
-    EXPECT_EQ(gif.height, spec.height);
+    EXPECT_EQ(gif.width, want.width);
+    EXPECT_EQ(gif.height, want.height);
     ASSERT_GE(gif.transparent, 0);
     ASSERT_LT(gif.transparent, static_cast<int>(gif.palette.size()));
-    EXPECT_EQ(gif.key(), spec.key);
+    EXPECT_EQ(gif.key(), want.key);
 
     std::set<Rgb> used;
     int opaqueCount = 0;
@@ -152,27 +152,27 @@ TEST_P(EveryGif, HasItsSizeOneFrameAndOneTransparentColourUnusedByOpaquePixels) 
         }
     }
     EXPECT_GT(opaqueCount, 0);
-    EXPECT_EQ(used.count(spec.key), 0u) << "an opaque pixel looks like the transparent colour";
-    if (!spec.colours.empty()) {
-        EXPECT_EQ(used, std::set<Rgb>(spec.colours.begin(), spec.colours.end()));
+    EXPECT_EQ(used.count(want.key), 0u) << "an opaque pixel looks like the transparent colour";
+    if (!want.colours.empty()) {
+        EXPECT_EQ(used, std::set<Rgb>(want.colours.begin(), want.colours.end()));
     }
 }
 
 const Rgb kArrowRed{192, 0, 0};
 INSTANTIATE_TEST_SUITE_P(
     Assets, EveryGif,
-    ::testing::Values(GifSpec{"marker.gif", 9, 25, kWhite, {{192, 192, 192}, {128, 128, 128}}},
-                      GifSpec{"ruler_horizontal.gif", 1001, 15, kWhite, {kBlack}},
-                      GifSpec{"ruler_vertical.gif", 15, 501, kWhite, {kBlack}},
-                      GifSpec{"ball.gif", 10, 10, kWhite, {}},
-                      GifSpec{"arrow_15.gif", 103, 29, kWhite, {kArrowRed}},
-                      GifSpec{"arrow_30.gif", 93, 54, kWhite, {kArrowRed}},
-                      GifSpec{"arrow_45.gif", 76, 76, kWhite, {kArrowRed}},
-                      GifSpec{"arrow_60.gif", 55, 93, kWhite, {kArrowRed}},
-                      GifSpec{"arrow_75.gif", 29, 103, kWhite, {kArrowRed}},
-                      GifSpec{"initial_speed.gif", 212, 54, kWhite, {kBlack}},
-                      GifSpec{"title_lettering.gif", 524, 73, kMagenta, {}},
-                      GifSpec{"formula.gif", 210, 93, kWhite, {kBlack, {127, 127, 127}}}),
+    ::testing::Values(GifCase{"marker.gif", 9, 25, kWhite, {{192, 192, 192}, {128, 128, 128}}},
+                      GifCase{"ruler_horizontal.gif", 1001, 15, kWhite, {kBlack}},
+                      GifCase{"ruler_vertical.gif", 15, 501, kWhite, {kBlack}},
+                      GifCase{"ball.gif", 10, 10, kWhite, {}},
+                      GifCase{"arrow_15.gif", 103, 29, kWhite, {kArrowRed}},
+                      GifCase{"arrow_30.gif", 93, 54, kWhite, {kArrowRed}},
+                      GifCase{"arrow_45.gif", 76, 76, kWhite, {kArrowRed}},
+                      GifCase{"arrow_60.gif", 55, 93, kWhite, {kArrowRed}},
+                      GifCase{"arrow_75.gif", 29, 103, kWhite, {kArrowRed}},
+                      GifCase{"initial_speed.gif", 212, 54, kWhite, {kBlack}},
+                      GifCase{"title_lettering.gif", 524, 73, kMagenta, {}},
+                      GifCase{"formula.gif", 210, 93, kWhite, {kBlack, {127, 127, 127}}}),
     [](const auto& info) {
         std::string name = info.param.name;
         return name.substr(0, name.find('.'));
@@ -180,14 +180,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Rulers: every pixel, since the chart's figures and the range reading depend on the ticks ----
 
-struct RulerSpec {
+struct RulerCase {
     const char* name;
     bool horizontal;
 };
 
-void PrintTo(const RulerSpec& spec, std::ostream* out) { *out << spec.name; }
+void PrintTo(const RulerCase& want, std::ostream* out) { *out << want.name; }
 
-class Ruler : public ::testing::TestWithParam<RulerSpec> {};
+class Ruler : public ::testing::TestWithParam<RulerCase> {};
 
 TEST_P(Ruler, TicksEveryTenthPixelLongerEveryFiftiethAndNothingElse) {
     const Gif gif = mustLoad(GetParam().name);
@@ -206,8 +206,8 @@ TEST_P(Ruler, TicksEveryTenthPixelLongerEveryFiftiethAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, Ruler,
-                         ::testing::Values(RulerSpec{"ruler_horizontal.gif", true},
-                                           RulerSpec{"ruler_vertical.gif", false}),
+                         ::testing::Values(RulerCase{"ruler_horizontal.gif", true},
+                                           RulerCase{"ruler_vertical.gif", false}),
                          [](const auto& info) { return std::string(info.param.horizontal ? "Horizontal" : "Vertical"); });
 
 // ---- Ball ----
@@ -242,14 +242,14 @@ TEST(Ball, CornersCutExactlyAndLitFromTheUpperRight) {
 
 // ---- Arrows ----
 
-struct ArrowSpec {
+struct ArrowCase {
     const char* name;
     int degrees;
 };
 
-void PrintTo(const ArrowSpec& spec, std::ostream* out) { *out << spec.name; }
+void PrintTo(const ArrowCase& want, std::ostream* out) { *out << want.name; }
 
-class Arrow : public ::testing::TestWithParam<ArrowSpec> {};
+class Arrow : public ::testing::TestWithParam<ArrowCase> {};
 
 TEST_P(Arrow, RunsCornerToCornerAtItsAngleAboutTwoPixelsThick) {
     const Gif gif = mustLoad(GetParam().name);
@@ -290,9 +290,9 @@ TEST_P(Arrow, RunsCornerToCornerAtItsAngleAboutTwoPixelsThick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, Arrow,
-                         ::testing::Values(ArrowSpec{"arrow_15.gif", 15}, ArrowSpec{"arrow_30.gif", 30},
-                                           ArrowSpec{"arrow_45.gif", 45}, ArrowSpec{"arrow_60.gif", 60},
-                                           ArrowSpec{"arrow_75.gif", 75}),
+                         ::testing::Values(ArrowCase{"arrow_15.gif", 15}, ArrowCase{"arrow_30.gif", 30},
+                                           ArrowCase{"arrow_45.gif", 45}, ArrowCase{"arrow_60.gif", 60},
+                                           ArrowCase{"arrow_75.gif", 75}),
                          [](const auto& info) { return "Deg" + std::to_string(info.param.degrees); });
 
 // ---- Marker ----

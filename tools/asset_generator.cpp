@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,8 @@
 #include "toolkit/display_backend.h"
 #include "toolkit/x11_session.h"
 
-#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QtTest>
 
 #include <X11/Xlib.h>
@@ -15,7 +13,6 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 using toolkit::DisplaySize;
 

@@ -41,14 +41,10 @@ light_source {
   area_light <60, 0, 0>, <0, 0, 60>, 5, 5
   adaptive 1
   circular orient
+  media_interaction off
+  media_attenuation off
 }
-light_source { <100, 600, -400> color rgb <0.55, 0.58, 0.65> shadowless }
-light_source {
-  Muzzle + BarrelDir * 0.8
-  color rgb <1.0, 0.55, 0.22> * 5
-  fade_distance 2.5 fade_power 2
-  media_interaction on
-}
+light_source { <100, 600, -400> color rgb <0.55, 0.58, 0.65> shadowless media_interaction off }
 
 sky_sphere {
   pigment {
@@ -353,52 +349,46 @@ box {
 
 // ---------------------------------------------------------------- the shot
 #if (MASK = 0)
-// Smoke billowing from the muzzle brake, rising out of the top of the frame
-#declare SmokeMedia = media {
-  method 3
-  intervals 1
-  samples 24
-  absorption rgb <0.55, 0.57, 0.6>
-  scattering { 1, rgb <0.85, 0.85, 0.86> }
-  density {
-    spherical
-    turbulence 0.55
-    octaves 5
-    omega 0.55
-    lambda 2.2
-    density_map {
-      [0.00 rgb 0]
-      [0.30 rgb 0.25]
-      [0.60 rgb 1.6]
-      [1.00 rgb 2.4]
+// The smoke carries its own shading: it glows brighter where it faces the
+// sky and darker underneath, which looks like lit smoke at a small fraction
+// of the cost of scattering media with shadow rays.
+#macro Smoke(Centre, Size, Dark, Light, Dens)
+  sphere {
+    0, 1
+    hollow
+    pigment { rgbt 1 }
+    interior {
+      media {
+        method 3
+        intervals 1
+        samples 12
+        absorption rgb Dens
+        emission rgb Dens
+        density {
+          spherical
+          turbulence 0.6
+          octaves 6
+          omega 0.55
+          lambda 2.3
+          density_map { [0.0 rgb 0] [0.25 rgb 0] [0.45 rgb 0.6] [1.0 rgb 1] }
+        }
+        density {
+          gradient y
+          color_map { [0 rgb Dark] [1 rgb Light] }
+          scale 2 translate -y
+        }
+      }
     }
+    scale Size
+    translate Centre
   }
-}
-sphere {
-  0, 1
-  hollow
-  pigment { rgbt 1 }
-  interior { media { SmokeMedia } }
-  scale <4.2, 3.2, 3.2>
-  rotate z * 20
-  translate Muzzle + BarrelDir * 2.4 + <0, 1.0, 0>
-}
-sphere {
-  0, 1
-  hollow
-  pigment { rgbt 1 }
-  interior { media { SmokeMedia } }
-  scale <2.6, 2.0, 2.2>
-  translate Muzzle + <-1.8, 0.6, 0>
-}
-sphere {
-  0, 1
-  hollow
-  pigment { rgbt 1 }
-  interior { media { SmokeMedia } }
-  scale <3.0, 2.4, 2.4>
-  translate Muzzle + <1.6, 3.6, 0>
-}
+#end
+#declare SmokeDark = rgb <0.38, 0.37, 0.36>;
+#declare SmokeLight = rgb <0.86, 0.86, 0.87>;
+Smoke(Muzzle + <1.8, 2.6, 0>, <4.6, 3.4, 3.4>, SmokeDark, SmokeLight, 1.6)
+Smoke(Muzzle + <-1.6, 1.2, 0.5>, <2.8, 2.3, 2.4>, SmokeDark, SmokeLight, 1.4)
+Smoke(Muzzle + <4.2, 0.8, -0.5>, <2.6, 2.0, 2.2>, SmokeDark, SmokeLight, 1.2)
+Smoke(Muzzle + <0.6, 0.3, -1.0>, <1.8, 1.5, 1.5>, rgb <0.45, 0.36, 0.30>, rgb <0.80, 0.74, 0.66>, 2.0)
 // Fireball of the muzzle flash
 sphere {
   0, 1
@@ -408,19 +398,19 @@ sphere {
     media {
       method 3
       intervals 1
-      samples 16
-      emission rgb <1.0, 0.62, 0.25> * 3.5
+      samples 12
+      emission rgb <1.0, 0.55, 0.18> * 2.2
       density {
         spherical
-        turbulence 0.4
+        turbulence 0.5
         octaves 4
-        density_map { [0 rgb 0] [0.4 rgb 0.3] [1 rgb 1.5] }
+        density_map { [0 rgb 0] [0.35 rgb 0] [0.6 rgb 0.6] [1 rgb 1.6] }
       }
     }
   }
-  scale <1.6, 0.9, 0.9>
+  scale <1.4, 0.8, 0.8>
   rotate z * Elevation
-  translate Muzzle + BarrelDir * 1.1
+  translate Muzzle + BarrelDir * 0.9
 }
 // Snow dust thrown up by the blast along the ground in front of the vehicle
 sphere {
@@ -431,18 +421,18 @@ sphere {
     media {
       method 3
       intervals 1
-      samples 16
-      absorption rgb 0.2
-      scattering { 1, rgb 0.75 }
+      samples 10
+      absorption rgb 0.5
+      emission rgb <0.80, 0.81, 0.84> * 0.5
       density {
         spherical
-        turbulence 0.8
+        turbulence 0.9
         octaves 5
-        density_map { [0 rgb 0] [0.5 rgb 0.25] [1 rgb 0.6] }
+        density_map { [0 rgb 0] [0.4 rgb 0] [1 rgb 0.7] }
       }
     }
   }
-  scale <6, 1.4, 4>
-  translate <7.5, 0, 1>
+  scale <7, 1.6, 4>
+  translate <9.0, 0, 1.5>
 }
 #end

@@ -1,0 +1,114 @@
+// Shared set-up of the offscreen window tests: the lab window built as the program builds it, on a recording
+// display backend, with flight pacing off; and helpers to answer message boxes and read pixels.
+#pragma once
+
+#include "toolkit/application.h"
+#include "toolkit/display_backend.h"
+#include "toolkit/screen.h"
+#include "ui/main.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <vector>
+
+namespace lab_test {
+
+// Remembers every mode request and, like a display that can switch, takes the requested size.
+class RecordingDisplay : public toolkit::DisplayBackend {
+public:
+    struct State {
+        toolkit::DisplaySize Size{1920, 1080};
+        bool Switches = true;
+        std::vector<toolkit::DisplaySize> Requests;
+    };
+
+    explicit RecordingDisplay(State& state) : state_(state) {}
+    toolkit::DisplaySize PrimarySize() override { return state_.Size; }
+    void RequestSize(std::uint16_t width, std::uint16_t height) override
+    {
+        state_.Requests.push_back({width, height});
+        if (state_.Switches)
+            state_.Size = {width, height};
+    }
+
+private:
+    State& state_;
+};
+
+// What a message box showed before it was answered.
+struct SeenMessageBox {
+    bool Shown = false;
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    int ButtonCount = 0;
+    bool OkButtonHasIcon = false;
+};
+
+// Answers the next modal message box with Escape once it is open, noting what it showed.
+inline void AnswerNextMessageBox(SeenMessageBox& seen)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.Shown = true;
+        seen.Title = box->windowTitle();
+        seen.Text = box->text();
+        seen.Icon = box->icon();
+        seen.ButtonCount = static_cast<int>(box->buttons().size());
+        seen.OkButtonHasIcon = box->button(QMessageBox::Ok) && !box->button(QMessageBox::Ok)->icon().isNull();
+        QTest::keyClick(box, Qt::Key_Escape);
+        poll->deleteLater();
+    });
+    poll->start();
+}
+
+// The display the lab under test runs on; it outlives each test so that the end can still be recorded.
+inline RecordingDisplay::State& LabDisplay()
+{
+    static RecordingDisplay::State state;
+    return state;
+}
+
+// Builds the lab as the program does, on a display that starts as `display`, without showing it.
+inline TmainForm* CreateLab(RecordingDisplay::State display = {})
+{
+    LabDisplay() = std::move(display);
+    toolkit::Application.Initialize();
+    toolkit::Application.SetPacing(false);
+    toolkit::Screen.SetBackend(std::make_unique<RecordingDisplay>(LabDisplay()));
+    toolkit::Application.CreateForm(mainForm);
+    return mainForm;
+}
+
+// Starts the lab as the program does, up to the shown window.
+inline TmainForm* StartLab(RecordingDisplay::State display = {})
+{
+    CreateLab(std::move(display));
+    mainForm->ShowFirstTime();
+    if (!QTest::qWaitForWindowExposed(mainForm))
+        qFatal("the lab window was never exposed");
+    return mainForm;
+}
+
+// Ends the lab the way the program ends after its message loop: hide, destroy handler, delete.
+inline void EndLab()
+{
+    if (!mainForm)
+        return;
+    toolkit::Application.Terminate();
+    toolkit::Application.Run();
+    toolkit::Screen.ResetBackend();
+}
+
+// The window's client area as painted now.
+inline QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+}  // namespace lab_test

@@ -1,0 +1,264 @@
+// The window's frame offscreen: start-up and end with the display switch, close semantics, the key preview,
+// page navigation with the marker, and the message box.
+#include "lab_window_fixture.h"
+
+#include "toolkit/message_box.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace lab_test;
+
+class WindowFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { EndLab(); }
+
+    void displayIsSwitchedOnceAtStartAndRestoredAfterHiding_data();
+    void displayIsSwitchedOnceAtStartAndRestoredAfterHiding();
+    void windowIsCentredByTheLiveScreenSize_data();
+    void windowIsCentredByTheLiveScreenSize();
+    void scrollBarsOnlyWhenTheClientAreaIsTooSmall();
+    void startsOnTheTitlePageWithTheExitButtonFocused();
+    void closeDuringAHandlerLetsItFinish();
+    void closeBeforeTheLoopShowsNothing();
+    void closeBoxEndsTheProgram();
+    void escapeClosesAndStillReachesTheFocusedControl();
+    void enterOrSpaceOnTheExitButtonEnds_data();
+    void enterOrSpaceOnTheExitButtonEnds();
+    void keysOfAMessageBoxAreNotPreviewed();
+    void showPageSetsWidthsAndMarker_data();
+    void showPageSetsWidthsAndMarker();
+    void messageBoxHasTitleOneButtonNoIcon();
+};
+
+void WindowFrameTest::displayIsSwitchedOnceAtStartAndRestoredAfterHiding_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("full HD") << 1920 << 1080;
+    QTest::newRow("already 1600 x 900") << 1600 << 900;
+    QTest::newRow("wider than 16 bits") << 65536 + 1280 << 1024;
+}
+
+void WindowFrameTest::displayIsSwitchedOnceAtStartAndRestoredAfterHiding()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    TmainForm* form = StartLab({.Size = {width, height}});
+    RecordingDisplay::State& display = LabDisplay();
+    QCOMPARE(display.Requests.size(), 1u);
+    QCOMPARE(display.Requests[0].Width, 1600);
+    QCOMPARE(display.Requests[0].Height, 900);
+
+    bool hiddenAtRestore = false;
+    form->OnDestroy = [form, &hiddenAtRestore](QObject* sender) {
+        hiddenAtRestore = !form->isVisible();
+        form->FormDestroy(sender);
+    };
+    EndLab();
+    QVERIFY(hiddenAtRestore);
+    QCOMPARE(display.Requests.size(), 2u);
+    QCOMPARE(display.Requests[1].Width, width & 0xFFFF);
+    QCOMPARE(display.Requests[1].Height, height & 0xFFFF);
+    QCOMPARE(mainForm, nullptr);
+}
+
+void WindowFrameTest::windowIsCentredByTheLiveScreenSize_data()
+{
+    QTest::addColumn<bool>("switches");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QPoint>("placed");
+    QTest::newRow("switched") << true << 1920 << 1080 << QPoint(0, 0);
+    QTest::newRow("switch fails, larger") << false << 1920 << 1080 << QPoint(160, 90);
+    QTest::newRow("switch fails, smaller") << false << 1366 << 768 << QPoint(0, 0);
+    QTest::newRow("odd difference rounds toward zero") << false << 1601 << 903 << QPoint(0, 1);
+}
+
+void WindowFrameTest::windowIsCentredByTheLiveScreenSize()
+{
+    QFETCH(bool, switches);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QPoint, placed);
+    TmainForm* form = StartLab({.Size = {width, height}, .Switches = switches});
+    QCOMPARE(form->frameGeometry().topLeft(), placed);
+    QCOMPARE(form->OuterSize(), QSize(1600, 900));
+    QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Лабораторные работы "));
+}
+
+void WindowFrameTest::scrollBarsOnlyWhenTheClientAreaIsTooSmall()
+{
+    TmainForm* form = StartLab();
+    RecordingDisplay::State& display = LabDisplay();
+    auto* scroll = form->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    QCOMPARE(form->Client()->minimumSize(), QSize(1574, 858));
+
+    form->setFixedSize(1500, 800);
+    QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(scroll->verticalScrollBar()->isVisible());
+}
+
+void WindowFrameTest::startsOnTheTitlePageWithTheExitButtonFocused()
+{
+    TmainForm* form = StartLab();
+    RecordingDisplay::State& display = LabDisplay();
+    QTRY_COMPARE(QApplication::focusWidget(), form->Btn_close);
+    QCOMPARE(form->GB0->width(), 1385);
+    QCOMPARE(form->Img_str->y(), 581);
+}
+
+void WindowFrameTest::closeDuringAHandlerLetsItFinish()
+{
+    TmainForm* form = StartLab();
+    RecordingDisplay::State& display = LabDisplay();
+    QStringList events;
+    form->OnDestroy = [&events, form](QObject* sender) {
+        events << QStringLiteral("destroy");
+        form->FormDestroy(sender);
+    };
+    // A handler that closes the window and then goes on pumping messages, as a flight does.
+    QTimer::singleShot(0, form, [&events, form] {
+        form->Btn_closeClick(form->Btn_close);
+        for (int step = 0; step < 20; ++step)
+            toolkit::Application.ProcessMessages();
+        events << QStringLiteral("handler finished");
+        QVERIFY(form->isVisible());
+    });
+    toolkit::Application.Run();
+    QCOMPARE(events, QStringList({"handler finished", "destroy"}));
+    QCOMPARE(display.Requests.size(), 2u);
+    QCOMPARE(mainForm, nullptr);
+}
+
+void WindowFrameTest::closeBeforeTheLoopShowsNothing()
+{
+    TmainForm* form = CreateLab();
+    RecordingDisplay::State& display = LabDisplay();
+    bool shownAtDestroy = true;
+    form->OnDestroy = [&shownAtDestroy, form](QObject* sender) {
+        shownAtDestroy = form->isVisible();
+        form->FormDestroy(sender);
+    };
+    form->Close();
+    toolkit::Application.Run();
+    QVERIFY(!shownAtDestroy);
+    QCOMPARE(display.Requests.size(), 2u);
+}
+
+void WindowFrameTest::closeBoxEndsTheProgram()
+{
+    TmainForm* form = StartLab();
+    RecordingDisplay::State& display = LabDisplay();
+    QTimer::singleShot(0, form, [form] { QVERIFY(!form->close()); });
+    toolkit::Application.Run();
+    QCOMPARE(mainForm, nullptr);
+    QCOMPARE(display.Requests.size(), 2u);
+}
+
+void WindowFrameTest::escapeClosesAndStillReachesTheFocusedControl()
+{
+    TmainForm* form = StartLab();
+    RecordingDisplay::State& display = LabDisplay();
+    form->ShowPage(form->GB2);
+    form->Edit_d->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->Edit_d);
+    QStringList order;
+    form->OnKeyPress = [&order, form](QObject* sender, char32_t& key) {
+        order << QStringLiteral("form %1").arg(static_cast<int>(key));
+        form->FormKeyPress(sender, key);
+    };
+    form->Edit_d->OnKeyPress = [&order, form](QObject* sender, char32_t& key) {
+        order << QStringLiteral("entry %1").arg(static_cast<int>(key));
+        form->Edit_dKeyPress(sender, key);
+    };
+    QTest::keyClick(form->Edit_d, Qt::Key_5);
+    QTest::keyClick(form->Edit_d, Qt::Key_Escape);
+    QCOMPARE(order, QStringList({"form 53", "entry 53", "form 27", "entry 27"}));
+    QVERIFY(toolkit::Application.Terminated());
+    QCOMPARE(form->Edit_d->text(), QStringLiteral("5"));
+}
+
+void WindowFrameTest::enterOrSpaceOnTheExitButtonEnds_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void WindowFrameTest::enterOrSpaceOnTheExitButtonEnds()
+{
+    QFETCH(int, key);
+    TmainForm* form = StartLab();
+    RecordingDisplay::State& display = LabDisplay();
+    QTRY_COMPARE(QApplication::focusWidget(), form->Btn_close);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(toolkit::Application.Terminated());
+}
+
+void WindowFrameTest::keysOfAMessageBoxAreNotPreviewed()
+{
+    TmainForm* form = StartLab();
+    RecordingDisplay::State& display = LabDisplay();
+    int previewed = 0;
+    form->OnKeyPress = [&previewed](QObject*, char32_t&) { ++previewed; };
+    SeenMessageBox seen;
+    AnswerNextMessageBox(seen);
+    toolkit::ShowMessage(QStringLiteral("Не введен результат!"));
+    QVERIFY(seen.Shown);
+    QCOMPARE(previewed, 0);
+    QVERIFY(!toolkit::Application.Terminated());
+}
+
+void WindowFrameTest::showPageSetsWidthsAndMarker_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    for (int from = 0; from < 4; ++from)
+        for (int to = 0; to < 4; ++to)
+            QTest::addRow("GB%d to GB%d", from, to) << from << to;
+}
+
+void WindowFrameTest::showPageSetsWidthsAndMarker()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    TmainForm* form = StartLab();
+    RecordingDisplay::State& display = LabDisplay();
+    toolkit::TButton* const buttons[] = {form->Btn_tit, form->Btn_teor, form->Btn_exp, form->Btn_vopr};
+    toolkit::TGroupBox* const pages[] = {form->GB0, form->GB1, form->GB2, form->GB3};
+    QTest::mouseClick(buttons[from], Qt::LeftButton);
+    QTest::mouseClick(buttons[to], Qt::LeftButton);
+    for (int page = 0; page < 4; ++page) {
+        QCOMPARE(pages[page]->width(), page == to ? 1385 : 0);
+        QCOMPARE(pages[page]->height(), 850);
+        QCOMPARE(pages[page]->pos(), QPoint(8, 8));
+    }
+    QCOMPARE(form->Img_str->pos(), QPoint(1401, 581 + 40 * to));
+    QTest::mouseClick(form->Btn_close, Qt::LeftButton);
+    QCOMPARE(form->Img_str->pos(), QPoint(1401, 581 + 40 * to));
+}
+
+void WindowFrameTest::messageBoxHasTitleOneButtonNoIcon()
+{
+    StartLab();
+    SeenMessageBox seen;
+    AnswerNextMessageBox(seen);
+    toolkit::ShowMessage(QStringLiteral("Не установлен угол бросания!"));
+    QVERIFY(seen.Shown);
+    QCOMPARE(seen.Title, QStringLiteral("window_frame_tests"));
+    QCOMPARE(seen.Text, QStringLiteral("Не установлен угол бросания!"));
+    QCOMPARE(seen.Icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.ButtonCount, 1);
+    QVERIFY(!seen.OkButtonHasIcon);
+}
+
+QTEST_MAIN(WindowFrameTest)
+#include "test_window_frame.moc"
