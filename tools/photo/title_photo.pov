@@ -26,7 +26,7 @@ global_settings {
 
 camera {
   perspective
-  location <5.5, 1.7, -25>
+  location <4.0, 1.6, -21>
   look_at <2.2, 4.6, 0>
   right x * 4 / 3
   angle 47
@@ -45,15 +45,21 @@ light_source {
   media_attenuation off
 }
 light_source { <100, 600, -400> color rgb <0.55, 0.58, 0.65> shadowless media_interaction off }
+light_source {
+  Muzzle + BarrelDir * 0.8
+  color rgb <1.0, 0.55, 0.22> * 3
+  fade_distance 3 fade_power 2
+  media_interaction off
+}
 
 sky_sphere {
   pigment {
     gradient y
     color_map {
-      [0.00 rgb <0.80, 0.81, 0.83>]
-      [0.08 rgb <0.72, 0.73, 0.76>]
-      [0.35 rgb <0.56, 0.57, 0.61>]
-      [1.00 rgb <0.45, 0.46, 0.50>]
+      [0.00 rgb <0.74, 0.75, 0.77>]
+      [0.06 rgb <0.64, 0.65, 0.68>]
+      [0.30 rgb <0.50, 0.51, 0.54>]
+      [1.00 rgb <0.40, 0.41, 0.44>]
     }
   }
   pigment {
@@ -69,8 +75,8 @@ sky_sphere {
 
 fog {
   fog_type 1
-  distance 520
-  color rgb <0.80, 0.81, 0.84>
+  distance 900
+  color rgb <0.74, 0.75, 0.77>
 }
 #else
 background { rgb 1 }
@@ -118,8 +124,8 @@ texture {
   finish { diffuse 0.7 ambient 0.05 specular 0.15 }
 }
 #declare T_Bark = texture {
-  pigment { rgb <0.12, 0.11, 0.10> }
-  finish { diffuse 0.7 ambient 0.1 }
+  pigment { rgb <0.05, 0.045, 0.04> }
+  finish { diffuse 0.6 ambient 0.05 }
 }
 #else
 #declare T_Armour = texture { pigment { rgb 0 } finish { ambient 0 emission 0 diffuse 0 } }
@@ -218,7 +224,7 @@ texture {
   cylinder { <0.2, 0, 0>, <2.3, 0, 0>, 0.36 }
   cylinder { <0.3, 0.42, -0.2>, <2.5, 0.42, -0.2>, 0.13 }
   cylinder { <0.3, 0.42, 0.2>, <2.5, 0.42, 0.2>, 0.13 }
-  cone { <2.2, 0, 0>, 0.24, <BarrelLen, 0, 0>, 0.17 }
+  cone { <2.2, 0, 0>, 0.27, <BarrelLen, 0, 0>, 0.2 }
   cylinder { <4.6, 0, 0>, <5.6, 0, 0>, 0.25 }
   cone { <4.4, 0, 0>, 0.2, <4.6, 0, 0>, 0.25 }
   cone { <5.6, 0, 0>, 0.25, <5.8, 0, 0>, 0.19 }
@@ -317,16 +323,16 @@ plane {
 
 #macro Tree(Pos, H)
   union {
-    Branch(<0, 0, 0>, <0, 1, 0>, H * 0.38, H * 0.022, 5)
+    Branch(<0, 0, 0>, <0, 1, 0>, H * 0.36, H * 0.03, 5)
     translate Pos
   }
 #end
 
 #declare Trees = union {
-  #for (I, 0, 150)
-    #local X = -260 + I * 3.6 + rand(TreeSeed) * 3;
-    #local Z = 330 + rand(TreeSeed) * 60;
-    Tree(<X, -0.5, Z>, 11 + rand(TreeSeed) * 9)
+  #for (I, 0, 220)
+    #local X = -200 + I * 2.2 + rand(TreeSeed) * 3;
+    #local Z = 300 + rand(TreeSeed) * 70;
+    Tree(<X, -0.5, Z>, 13 + rand(TreeSeed) * 11)
   #end
   texture { T_Bark }
 }
@@ -335,11 +341,11 @@ object { Trees }
 // Dense undergrowth along the foot of the tree line
 #if (MASK = 0)
 box {
-  <-300, -1, 345>, <300, 3.5, 420>
+  <-300, -1, 330>, <300, 4.5, 420>
   texture {
     pigment {
       bozo turbulence 1 scale <4, 1.5, 4>
-      color_map { [0.0 rgbt <0.3,0.3,0.3,0.0>] [0.5 rgbt <0.45,0.45,0.47,0.3>] [0.75 rgbt 1] [1 rgbt 1] }
+      color_map { [0.0 rgbt <0.16,0.16,0.16,0.0>] [0.5 rgbt <0.3,0.3,0.31,0.3>] [0.8 rgbt 1] [1 rgbt 1] }
     }
     finish { ambient 0.15 diffuse 0.6 }
   }
@@ -370,7 +376,7 @@ box {
           octaves 6
           omega 0.55
           lambda 2.3
-          density_map { [0.0 rgb 0] [0.25 rgb 0] [0.45 rgb 0.6] [1.0 rgb 1] }
+          density_map { [0.0 rgb 0] [0.12 rgb 0] [0.35 rgb 0.7] [1.0 rgb 1] }
         }
         density {
           gradient y
@@ -383,12 +389,20 @@ box {
     translate Centre
   }
 #end
-#declare SmokeDark = rgb <0.38, 0.37, 0.36>;
-#declare SmokeLight = rgb <0.86, 0.86, 0.87>;
-Smoke(Muzzle + <1.8, 2.6, 0>, <4.6, 3.4, 3.4>, SmokeDark, SmokeLight, 1.6)
-Smoke(Muzzle + <-1.6, 1.2, 0.5>, <2.8, 2.3, 2.4>, SmokeDark, SmokeLight, 1.4)
-Smoke(Muzzle + <4.2, 0.8, -0.5>, <2.6, 2.0, 2.2>, SmokeDark, SmokeLight, 1.2)
-Smoke(Muzzle + <0.6, 0.3, -1.0>, <1.8, 1.5, 1.5>, rgb <0.45, 0.36, 0.30>, rgb <0.80, 0.74, 0.66>, 2.0)
+#declare SmokeDark = rgb <0.36, 0.35, 0.34>;
+#declare SmokeLight = rgb <0.84, 0.84, 0.85>;
+#declare SmokeSeed = seed(203);
+// A billowing cloud carried forward and up from the muzzle brake
+#for (I, 0, 9)
+  #local Along = 0.6 + I * 0.55 + rand(SmokeSeed);
+  #local C = Muzzle + BarrelDir * Along + <-0.8 + 1.6 * rand(SmokeSeed), 0.6 + 2.5 * rand(SmokeSeed), -1.5 + 3 * rand(SmokeSeed)>;
+  #local R = 1.4 + 1.6 * rand(SmokeSeed);
+  Smoke(C, <R * 1.2, R, R>, SmokeDark, SmokeLight, 2.5)
+#end
+// Side jets from the muzzle brake baffles
+Smoke(Muzzle + <-1.2, 1.0, 0.3>, <1.6, 1.3, 1.4>, SmokeDark, SmokeLight, 2.0)
+Smoke(Muzzle + <1.1, -0.9, -0.4>, <1.5, 1.2, 1.3>, SmokeDark, SmokeLight, 2.0)
+Smoke(Muzzle + <0.4, 0.2, -1.2>, <1.3, 1.1, 1.1>, rgb <0.40, 0.33, 0.28>, rgb <0.78, 0.72, 0.64>, 3.0)
 // Fireball of the muzzle flash
 sphere {
   0, 1
@@ -432,7 +446,7 @@ sphere {
       }
     }
   }
-  scale <7, 1.6, 4>
-  translate <9.0, 0, 1.5>
+  scale <6, 1.5, 4>
+  translate <7.5, 0, 2.5>
 }
 #end
