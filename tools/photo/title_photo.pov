@@ -5,7 +5,6 @@
 
 #version 3.7;
 #include "colors.inc"
-#include "rand.inc"
 
 #ifndef (MASK) #declare MASK = 0; #end
 
@@ -23,6 +22,7 @@ global_settings {
 #declare Trunnion = <0.9, 2.75, 0>;
 #declare BarrelDir = <cos(radians(Elevation)), sin(radians(Elevation)), 0>;
 #declare Muzzle = Trunnion + BarrelDir * (BarrelLen + 0.6);
+#declare MuzzleY = Muzzle.y;
 
 camera {
   perspective
@@ -75,7 +75,7 @@ sky_sphere {
 
 fog {
   fog_type 1
-  distance 900
+  distance 650
   color rgb <0.74, 0.75, 0.77>
 }
 #else
@@ -88,9 +88,9 @@ background { rgb 1 }
   pigment {
     granite turbulence 0.4 scale 0.6
     color_map {
-      [0.0 rgb <0.20, 0.22, 0.16>]
-      [0.6 rgb <0.17, 0.19, 0.14>]
-      [1.0 rgb <0.26, 0.27, 0.22>]
+      [0.0 rgb <0.060, 0.068, 0.045>]
+      [0.6 rgb <0.050, 0.058, 0.040>]
+      [1.0 rgb <0.085, 0.088, 0.070>]
     }
   }
   normal { dents 0.15 scale 0.08 }
@@ -137,7 +137,6 @@ texture {
 #end
 
 // ---------------------------------------------------------------- vehicle
-#declare HullLen = 9.4;   // [m]
 #declare HullHalfW = 1.65; // [m]
 
 #macro RoadWheel(X, Z)
@@ -211,7 +210,7 @@ texture {
   cylinder { <-1.6, 3.3, -0.8>, <-1.6, 3.65, -0.8>, 0.42 }
   cylinder { <-1.6, 3.6, -0.8>, <-1.6, 3.75, -0.8>, 0.3 }
   cylinder { <-1.6, 3.85, -0.8>, <-0.7, 3.95, -0.8>, 0.035 texture { T_Steel } }
-  cylinder { <-2.3, 3.3, 1.1>, <-2.45, 7.2, 1.1>, 0.012 texture { T_Steel } }
+  cylinder { <-2.3, 3.3, 1.1>, <-2.45, 7.2, 1.1>, 0.022 texture { T_Steel } }
   // Periscope blocks
   box { <-0.6, 3.3, 0.3>, <-0.2, 3.5, 0.8> }
   texture { T_ArmourSnow }
@@ -273,11 +272,12 @@ plane {
     pigment {
       function { F_Ruts(x, y, z) }
       color_map {
-        [0.0 rgb <0.93, 0.94, 0.97>]
-        [0.4 rgb <0.86, 0.88, 0.93>]
-        [1.0 rgb <0.70, 0.72, 0.78>]
+        [0.0 rgb <0.78, 0.80, 0.84>]
+        [0.4 rgb <0.70, 0.72, 0.77>]
+        [1.0 rgb <0.55, 0.57, 0.63>]
       }
-      warp { turbulence 0.02 }
+      warp { turbulence 0.15 }
+      scale 1
     }
     normal {
       average
@@ -291,7 +291,6 @@ plane {
     }
     finish { diffuse 0.82 ambient 0.16 specular 0.06 roughness 0.2 brilliance 0.9 }
   }
-  // Snow drifts a little bluer in the distance under the overcast sky
 }
 #else
 // The mask fades from black near the vehicle to white at the tree line.
@@ -329,10 +328,10 @@ plane {
 #end
 
 #declare Trees = union {
-  #for (I, 0, 220)
-    #local X = -200 + I * 2.2 + rand(TreeSeed) * 3;
-    #local Z = 300 + rand(TreeSeed) * 70;
-    Tree(<X, -0.5, Z>, 13 + rand(TreeSeed) * 11)
+  #for (I, 0, 330)
+    #local X = -170 + I * 1.15 + rand(TreeSeed) * 3;
+    #local Z = 210 + rand(TreeSeed) * 80;
+    Tree(<X, -0.5, Z>, 15 + rand(TreeSeed) * 12)
   #end
   texture { T_Bark }
 }
@@ -341,7 +340,7 @@ object { Trees }
 // Dense undergrowth along the foot of the tree line
 #if (MASK = 0)
 box {
-  <-300, -1, 330>, <300, 4.5, 420>
+  <-300, -1, 225>, <300, 5, 420>
   texture {
     pigment {
       bozo turbulence 1 scale <4, 1.5, 4>
@@ -357,52 +356,65 @@ box {
 #if (MASK = 0)
 // The smoke carries its own shading: it glows brighter where it faces the
 // sky and darker underneath, which looks like lit smoke at a small fraction
-// of the cost of scattering media with shadow rays.
-#macro Smoke(Centre, Size, Dark, Light, Dens)
-  sphere {
-    0, 1
-    hollow
-    pigment { rgbt 1 }
-    interior {
-      media {
-        method 3
-        intervals 1
-        samples 12
-        absorption rgb Dens
-        emission rgb Dens
-        density {
-          spherical
-          turbulence 0.6
-          octaves 6
-          omega 0.55
-          lambda 2.3
-          density_map { [0.0 rgb 0] [0.12 rgb 0] [0.35 rgb 0.7] [1.0 rgb 1] }
-        }
-        density {
-          gradient y
-          color_map { [0 rgb Dark] [1 rgb Light] }
-          scale 2 translate -y
-        }
+// of the cost of scattering media with shadow rays. Its puffs are summed into
+// one density function inside a single container.
+#include "functions.inc"
+#declare SmokeSeed = seed(203);
+#declare NPuffs = 28;
+#declare PuffC = array[NPuffs];
+#declare PuffR = array[NPuffs];
+// A billowing cloud carried forward from the muzzle brake and rising out of
+// the top of the frame, with small puffs from the baffles beside the muzzle
+#for (I, 0, 15)
+  #declare PuffC[I] = Muzzle + BarrelDir * (0.3 + I * 0.35 + 0.6 * rand(SmokeSeed))
+    + <-1.0 + 2.0 * rand(SmokeSeed), -0.3 + 0.25 * I + 1.2 * rand(SmokeSeed), -1.5 + 3 * rand(SmokeSeed)>;
+  #declare PuffR[I] = 1.0 + 0.1 * I + 0.8 * rand(SmokeSeed);
+#end
+#for (I, 24, NPuffs - 1)
+  #declare PuffC[I] = Muzzle + <-2.5 + 4 * rand(SmokeSeed), 3 + 3 * rand(SmokeSeed), -1 + 2 * rand(SmokeSeed)>;
+  #declare PuffR[I] = 1.8 + 0.8 * rand(SmokeSeed);
+#end
+#for (I, 16, 23)
+  #declare PuffC[I] = Muzzle + <-1.6 + 3.2 * rand(SmokeSeed), -1.2 + 2.4 * rand(SmokeSeed), -1.5 + 3 * rand(SmokeSeed)>;
+  #declare PuffR[I] = 0.6 + 0.6 * rand(SmokeSeed);
+#end
+
+// The sum of the puffs is spelt out with literal centres and radii, which is
+// what a function body needs.
+#include "strings.inc"
+#declare PuffSum = "";
+#for (I, 0, NPuffs - 1)
+  #declare PuffSum = concat(PuffSum,
+    "max(0, 1 - (pow(x - (", str(PuffC[I].x, 0, 4), "), 2) + pow(y - (", str(PuffC[I].y, 0, 4),
+    "), 2) + pow(z - (", str(PuffC[I].z, 0, 4), "), 2)) / ", str(PuffR[I] * PuffR[I], 0, 4), ") + ");
+#end
+#declare F_Puffs = function { Parse_String(concat(PuffSum, "0")) }
+#declare F_Smoke = function {
+  F_Puffs(x + 1.1 * (f_noise3d(x * 0.7, y * 0.7, z * 0.7) - 0.5) + 0.45 * (f_noise3d(x * 2.1, y * 2.1, z * 2.1) - 0.5),
+          y + 1.1 * (f_noise3d(x * 0.7 + 31, y * 0.7, z * 0.7) - 0.5) + 0.45 * (f_noise3d(x * 2.1 + 17, y * 2.1, z * 2.1) - 0.5),
+          z + 0.8 * (f_noise3d(x * 0.7, y * 0.7 + 13, z * 0.7) - 0.5))
+  * (0.45 + 0.8 * f_noise3d(x * 3.1, y * 3.1, z * 3.1) + 0.3 * f_noise3d(x * 7, y * 7, z * 7))
+}
+#declare F_SmokeDensity = function { min(1, max(0, (F_Smoke(x, y, z) - 0.08) / 0.3)) }
+box {
+  Muzzle + <-5.5, -2.8, -4>, Muzzle + <9, 10, 4.5>
+  hollow
+  pigment { rgbt 1 }
+  interior {
+    media {
+      method 3 intervals 1 samples 6
+      absorption rgb 3.2
+      density { function { F_SmokeDensity(x, y, z) } }
+    }
+    media {
+      method 3 intervals 1 samples 6
+      emission rgb <0.40, 0.40, 0.42> * 0.8
+      density {
+        function { F_SmokeDensity(x, y, z) * min(1, max(0.22, (y - MuzzleY + 2.5) / 8)) }
       }
     }
-    scale Size
-    translate Centre
   }
-#end
-#declare SmokeDark = rgb <0.36, 0.35, 0.34>;
-#declare SmokeLight = rgb <0.84, 0.84, 0.85>;
-#declare SmokeSeed = seed(203);
-// A billowing cloud carried forward and up from the muzzle brake
-#for (I, 0, 9)
-  #local Along = 0.6 + I * 0.55 + rand(SmokeSeed);
-  #local C = Muzzle + BarrelDir * Along + <-0.8 + 1.6 * rand(SmokeSeed), 0.6 + 2.5 * rand(SmokeSeed), -1.5 + 3 * rand(SmokeSeed)>;
-  #local R = 1.4 + 1.6 * rand(SmokeSeed);
-  Smoke(C, <R * 1.2, R, R>, SmokeDark, SmokeLight, 2.5)
-#end
-// Side jets from the muzzle brake baffles
-Smoke(Muzzle + <-1.2, 1.0, 0.3>, <1.6, 1.3, 1.4>, SmokeDark, SmokeLight, 2.0)
-Smoke(Muzzle + <1.1, -0.9, -0.4>, <1.5, 1.2, 1.3>, SmokeDark, SmokeLight, 2.0)
-Smoke(Muzzle + <0.4, 0.2, -1.2>, <1.3, 1.1, 1.1>, rgb <0.40, 0.33, 0.28>, rgb <0.78, 0.72, 0.64>, 3.0)
+}
 // Fireball of the muzzle flash
 sphere {
   0, 1
@@ -413,7 +425,7 @@ sphere {
       method 3
       intervals 1
       samples 12
-      emission rgb <1.0, 0.55, 0.18> * 2.2
+      emission rgb <1.0, 0.30, 0.04> * 2.5
       density {
         spherical
         turbulence 0.5
@@ -422,9 +434,9 @@ sphere {
       }
     }
   }
-  scale <1.4, 0.8, 0.8>
+  scale <0.75, 0.42, 0.42>
   rotate z * Elevation
-  translate Muzzle + BarrelDir * 0.9
+  translate Muzzle + BarrelDir * 0.7
 }
 // Snow dust thrown up by the blast along the ground in front of the vehicle
 sphere {
