@@ -101,6 +101,9 @@ void TApplication::Run()
     if (clearMainFormReference_)
         std::exchange(clearMainFormReference_, nullptr)();
     terminated_ = false;
+    // Qt's own global objects are gone by the time static objects are destroyed, and its application object
+    // would then crash on its way out: the one Initialize made ends here, before main returns.
+    ownedApplication_.reset();
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }

@@ -35,7 +35,8 @@ public:
     }
 
     // Shows the main form and runs the message loop until Terminate; then hides the main form, runs its destroy
-    // handler and deletes it. Nothing is shown when the program was terminated before the loop began.
+    // handler and deletes it, and ends Qt's application object if Initialize made it. Nothing is shown when the
+    // program was terminated before the loop began.
     void Run();
 
     // Handles every event waiting in the queue, paints included, and returns.

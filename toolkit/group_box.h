@@ -6,18 +6,31 @@
 
 #include <QGroupBox>
 
+#include <optional>
+
 namespace toolkit {
 
 struct TGroupBoxProps {
     TBounds Bounds;
     QString Caption;
-    TFont Font;
+    std::optional<TFont> Font;  // none: the parent's font
 };
 
 class TGroupBox : public QGroupBox {
     Q_OBJECT
 public:
     TGroupBox(QWidget* parent, const TGroupBoxProps& props);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void MeasureCaption();
+
+    // Measured once per font: a flight repaints small pieces of the page many times a second.
+    int lineHeight_ = 0;  // [px]
+    QRect captionCell_;
 };
 
 }  // namespace toolkit

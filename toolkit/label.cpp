@@ -1,10 +1,14 @@
-// TLabel lays its text out with QTextLayout, one layout per paragraph of the caption.
+// TLabel lays its text out with QTextLayout, one layout per paragraph of the caption. The window's layout was
+// designed with whole-pixel glyph advances, a line height of the font's height rounded up and line widths that
+// count the blank at a wrap, so the label measures its text that way: with fractional advances long lines come
+// out a few pixels wider and wrap early.
 #include "toolkit/label.h"
 
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace toolkit {
@@ -13,7 +17,9 @@ TLabel::TLabel(QWidget* parent, const TLabelProps& props)
     : QWidget(parent), caption_(props.Caption), color_(props.Color), transparent_(props.Transparent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFont(props.Font.ToQFont());
+    QFont font = props.Font.ToQFont();
+    font.setHintingPreference(QFont::PreferFullHinting);
+    setFont(font);
     if (props.FontColor) {
         QPalette palette = this->palette();
         palette.setColor(clWindowText, *props.FontColor);
@@ -25,12 +31,21 @@ TLabel::TLabel(QWidget* parent, const TLabelProps& props)
 
 TLabel::~TLabel() = default;
 
+int TLabel::LineHeight() const { return static_cast<int>(std::ceil(QFontMetricsF(font()).height())); }
+
+int TLabel::LineWidth(const QTextLine& line) const
+{
+    const int advance = static_cast<int>(std::ceil(line.cursorToX(line.textStart() + line.textLength())));
+    return wrapWidth_ > 0 ? std::min(advance, wrapWidth_) : advance;
+}
+
 void TLabel::Layout(int wrapWidth)
 {
-    const QFontMetrics metrics(font());
+    wrapWidth_ = wrapWidth;
+    const int lineHeight = LineHeight();
     QTextOption option;
     option.setWrapMode(wrapWidth > 0 ? QTextOption::WordWrap : QTextOption::NoWrap);
-    qreal widest = 0;
+    int widest = 0;
     int top = 0;
     for (const QString& paragraph : caption_.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         auto layout = std::make_unique<QTextLayout>(paragraph, font());
@@ -40,24 +55,23 @@ void TLabel::Layout(int wrapWidth)
             line.setLineWidth(wrapWidth > 0 ? wrapWidth : 1e6);
             line.setLeadingIncluded(false);
             line.setPosition(QPointF(0, top));
-            widest = std::max(widest, line.naturalTextWidth());
-            top += metrics.height();
+            widest = std::max(widest, LineWidth(line));
+            top += lineHeight;
         }
         layout->endLayout();
         paragraphs_.push_back(std::move(layout));
     }
-    resize(static_cast<int>(std::ceil(widest)), top);
+    resize(widest, top);
 }
 
 std::vector<QRect> TLabel::LineBoxes() const
 {
     std::vector<QRect> boxes;
-    const int lineHeight = QFontMetrics(font()).height();
+    const int lineHeight = LineHeight();
     for (const auto& layout : paragraphs_) {
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
-            boxes.emplace_back(0, static_cast<int>(line.y()), static_cast<int>(std::ceil(line.naturalTextWidth())),
-                               lineHeight);
+            boxes.emplace_back(0, static_cast<int>(line.y()), LineWidth(line), lineHeight);
         }
     }
     return boxes;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QTextLayout;
+class QTextLine;
 
 namespace toolkit {
 
@@ -41,11 +42,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int LineHeight() const;                     // [px]
+    int LineWidth(const QTextLine& line) const;  // [px]
     void Layout(int wrapWidth);
 
     QString caption_;
     std::optional<QColor> color_;
     bool transparent_;
+    int wrapWidth_ = 0;  // [px]; 0: one line per paragraph
     std::vector<std::unique_ptr<QTextLayout>> paragraphs_;
 };
 

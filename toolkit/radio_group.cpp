@@ -1,4 +1,4 @@
-// TRadioGroup on QGroupBox with a QButtonGroup of explicit ids 0 .. n - 1.
+// TRadioGroup: our group box with a QButtonGroup of explicit ids 0 .. n - 1.
 #include "toolkit/radio_group.h"
 
 #include <QButtonGroup>
@@ -15,9 +15,8 @@ constexpr int kBottomMargin = 4;  // [px] below the last item
 }  // namespace
 
 TRadioGroup::TRadioGroup(QWidget* parent, const TRadioGroupProps& props)
-    : QGroupBox(props.Caption, parent), buttons_(new QButtonGroup(this))
+    : TGroupBox(parent, {.Bounds = props.Bounds, .Caption = props.Caption}), buttons_(new QButtonGroup(this))
 {
-    setGeometry(props.Bounds.ToQRect());
     // The items share the height below the caption evenly, as a column.
     const int captionHeight = QFontMetrics(font()).height();
     const int count = static_cast<int>(props.Items.size());

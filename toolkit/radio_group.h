@@ -3,8 +3,8 @@
 #pragma once
 
 #include "toolkit/bounds.h"
+#include "toolkit/group_box.h"
 
-#include <QGroupBox>
 #include <QStringList>
 
 #include <functional>
@@ -20,7 +20,7 @@ struct TRadioGroupProps {
     QStringList Items;
 };
 
-class TRadioGroup : public QGroupBox {
+class TRadioGroup : public TGroupBox {
     Q_OBJECT
 public:
     TRadioGroup(QWidget* parent, const TRadioGroupProps& props);

@@ -85,7 +85,7 @@ void TmainForm::DefineTitlePage()
 {
     Shape1 = new TShape(GB0, {.Bounds = {8, 24, 416, 316}});
     Image2 = new TImage(GB0, {.Bounds = {16, 32, 400, 300}, .Picture = ":/assets/title_photo.jpg", .AutoSize = true});
-    Label1 = new TLabel(GB0, {.Bounds = {1072, 820, 302, 22}, .Caption = "Учебная лаборатория по физике",
+    Label1 = new TLabel(GB0, {.Bounds = {1072, 820, 302, 22}, .Caption = "Учебная лаборатория по физике.",
                               .Font = Arial19, .FontColor = clSilver});
     Image1 = new TImage(GB0, {.Bounds = {440, 272, 524, 73}, .Picture = ":/assets/title_lettering.gif",
                               .AutoSize = true, .Transparent = true});

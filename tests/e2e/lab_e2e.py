@@ -175,6 +175,11 @@ def screen_size():
     return int(match.group(1)), int(match.group(2))
 
 
+def set_screen_size(width, height):
+    """Asks the X server for a screen size [px] through xrandr."""
+    _tool("xrandr", "-s", f"{width}x{height}")
+
+
 def screenshot(path):
     """Writes the whole screen to path as PNG and returns its size (width, height) [px]."""
     _tool("import", "-window", "root", f"PNG:{path}")
@@ -183,6 +188,74 @@ def screenshot(path):
     if header[:8] != b"\x89PNG\r\n\x1a\n":
         raise RuntimeError(f"{path} is not a PNG file")
     return struct.unpack(">II", header[16:24])
+
+
+@dataclass(frozen=True)
+class Image:
+    """Pixels read through ImageMagick: rows top to bottom, `depth` bytes per pixel (RGB or RGB and alpha)."""
+    width: int   # [px]
+    height: int  # [px]
+    depth: int   # bytes per pixel: 3 or 4
+    data: bytes
+
+    def rgb(self, x, y):
+        offset = (y * self.width + x) * self.depth
+        return tuple(self.data[offset:offset + 3])
+
+    def opaque(self, x, y):
+        return self.depth < 4 or self.data[(y * self.width + x) * self.depth + 3] != 0
+
+
+def _parse_pam(blob):
+    header_end = blob.index(b"ENDHDR\n") + len(b"ENDHDR\n")
+    fields = dict(line.split(b" ", 1) for line in blob[:header_end].split(b"\n")[1:-2])
+    width, height, depth = (int(fields[name]) for name in (b"WIDTH", b"HEIGHT", b"DEPTH"))
+    if blob[:3] != b"P7\n" or int(fields[b"MAXVAL"]) != 255 or depth not in (3, 4):
+        raise RuntimeError("ImageMagick gave an unexpected PAM header")
+    return Image(width, height, depth, blob[header_end:header_end + width * height * depth])
+
+
+def read_image(path):
+    """The pixels of an image file (PNG, GIF, JPEG...); a GIF's transparent pixels are not opaque."""
+    result = subprocess.run(["convert", f"{path}[0]", "-depth", "8", "pam:-"], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=TOOL_TIMEOUT)
+    if result.returncode != 0:
+        raise RuntimeError(f"convert {path} failed: {result.stderr.decode(errors='replace').strip()}")
+    return _parse_pam(result.stdout)
+
+
+def grab_screen(save_to=None):
+    """The whole screen's pixels; also written to save_to as PNG if given."""
+    if save_to is not None:
+        screenshot(save_to)
+        return read_image(save_to)
+    result = subprocess.run(["import", "-window", "root", "-depth", "8", "pam:-"], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=TOOL_TIMEOUT)
+    if result.returncode != 0:
+        raise RuntimeError(f"import failed: {result.stderr.decode(errors='replace').strip()}")
+    return _parse_pam(result.stdout)
+
+
+def _viewable(window):
+    return "IsViewable" in _tool("xwininfo", "-id", str(window))
+
+
+def close_button(window):
+    """Centre (x, y) [px] of the close box in the title bar that the window manager drew for window: the
+    rightmost small square window of the frame above the client area."""
+    frame = frame_geometry(window)
+    client = client_geometry(window)
+    tree = _tool("xwininfo", "-tree", "-id", str(frame_window(window)))
+    squares = []
+    for match in re.finditer(r"^\s*(0x[0-9a-f]+) .*?\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$",
+                             tree, re.MULTILINE):
+        width, height, x, y = (int(match.group(i)) for i in range(2, 6))
+        if 4 <= width == height < client.y - frame.y and frame.y <= y and y + height <= client.y:
+            squares.append((x, y, width, int(match.group(1), 16)))
+    for x, y, size, button in sorted(squares, reverse=True):
+        if _viewable(button):
+            return x + size // 2, y + size // 2
+    raise RuntimeError(f"no close button in the title bar of window {window}")
 
 
 def activate(window):
@@ -207,9 +280,18 @@ def type_text(text, delay_ms=30):
     _tool("xdotool", "type", "--delay", str(delay_ms), text)
 
 
+def pointer_position():
+    """Where the pointer is now, (x, y) [px] on the screen."""
+    match = re.search(r"x:(-?\d+) y:(-?\d+)", _tool("xdotool", "getmouselocation"))
+    return int(match.group(1)), int(match.group(2))
+
+
 def click(x, y, button=1):
     """Moves the pointer to screen point (x, y) [px] and clicks there."""
-    _tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))
+    # xdotool's --sync waits for a motion event, which never comes when the pointer is there already.
+    if pointer_position() != (x, y):
+        _tool("xdotool", "mousemove", "--sync", str(x), str(y))
+    _tool("xdotool", "click", str(button))
 
 
 def click_in(window, x, y, button=1):

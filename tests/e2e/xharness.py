@@ -12,6 +12,7 @@ The exit code is the command's; 77 (CTest's SKIP_RETURN_CODE) when the session c
 
 import argparse
 import os
+import random
 import signal
 import subprocess
 import sys
@@ -30,6 +31,23 @@ OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
     <titleLayout>LC</titleLayout>
   </theme>
   <desktops><number>1</number></desktops>
+  <!-- openbox has no mouse bindings at all when its file gives none, and the close box would not work.
+       A plain-button binding on "Frame" would grab the whole frame and take the release from the close box. -->
+  <keyboard>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+  </keyboard>
+  <mouse>
+    <context name="Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+    <context name="Close">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Click"><action name="Close"/></mousebind>
+    </context>
+  </mouse>
 </openbox_config>
 """
 
@@ -154,8 +172,12 @@ class XSession:
 
     def _start_server(self):
         width, height = self.size
-        for _attempt in range(3):
-            self.number = free_display_number()
+        # Sessions started side by side (ctest -j) would all race for the lowest free number: each starts its
+        # search at a number of its own and moves on past a number another server has just taken.
+        first = random.Random(os.getpid()).randrange(40, 300)
+        for _attempt in range(12):
+            self.number = free_display_number(first)
+            first = self.number + 1
             self.display = f":{self.number}"
             self.server_log = Path(self._tempdir.name) / "server.log"
             if self.server == "xorg":

@@ -1,0 +1,139 @@
+// Measures the flights of the experiment page on the real window: the cost of one step (computation, drawing
+// and the repaint the message pump does) with the overlay repainted only where a segment changed it, the same
+// with the whole overlay repainted every step, and the processor time a paced 45-degree flight takes.
+#include "model/throw_model.h"
+#include "toolkit/application.h"
+#include "ui/main.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QEvent>
+#include <QRadioButton>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+using namespace toolkit;
+
+namespace {
+
+constexpr int kAngles[] = {15, 30, 45, 60, 75};  // [deg] by item index
+constexpr int kRounds = 5;                       // flights of each angle per measurement
+
+// Marks the whole overlay for repainting whenever the ball moves, which each step does first: the next pass
+// of the message pump then repaints all of it, as a window without partial repaints would.
+class WholeOverlayRepaint : public QObject {
+public:
+    explicit WholeOverlayRepaint(TmainForm* form) : form_(form) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move)
+            form_->Img_1->update();
+        return false;
+    }
+
+private:
+    TmainForm* form_;
+};
+
+double ProcessSeconds()  // [s]
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+double WallSeconds()  // [s]
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Throws at the angle of `index` from a cleared page; returns the wall time of the flight [s].
+double Flight(TmainForm* form, int index)
+{
+    form->SpeedButton1->click();
+    form->RadioGroup1->Item(index)->click();
+    Application.ProcessMessages();
+    const double start = WallSeconds();
+    form->SB1->click();
+    return WallSeconds() - start;
+}
+
+int StepCount(int angle)
+{
+    int steps = 0;
+    for ([[maybe_unused]] const auto& step : model::ThrowFlight(angle))
+        ++steps;
+    return steps;
+}
+
+}  // namespace
+
+int main()
+{
+    // Line by line, so that the figures are out before the program ends, whatever happens at its end.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Application.Initialize();
+    Application.SetPacing(false);
+    Application.CreateForm(mainForm);
+    mainForm->ShowFirstTime();
+    const QDeadlineTimer exposed(5000);
+    while (!(mainForm->windowHandle() && mainForm->windowHandle()->isExposed()) && !exposed.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    mainForm->ShowPage(mainForm->GB2);
+    for (int pass = 0; pass < 20; ++pass)
+        Application.ProcessMessages();
+    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+
+    Flight(mainForm, 2);  // warm-up: first paints, caches
+
+    double incremental[5] = {};  // [s] per step
+    double whole[5] = {};        // [s] per step
+    for (int index = 0; index < 5; ++index) {
+        double seconds = 0;
+        for (int round = 0; round < kRounds; ++round)
+            seconds += Flight(mainForm, index);
+        incremental[index] = seconds / (kRounds * StepCount(kAngles[index]));
+    }
+    WholeOverlayRepaint repaintAll(mainForm);
+    mainForm->Img_shar->installEventFilter(&repaintAll);
+    for (int index = 0; index < 5; ++index) {
+        double seconds = 0;
+        for (int round = 0; round < kRounds; ++round)
+            seconds += Flight(mainForm, index);
+        whole[index] = seconds / (kRounds * StepCount(kAngles[index]));
+    }
+    mainForm->Img_shar->removeEventFilter(&repaintAll);
+
+    std::printf("%6s %6s %18s %18s %7s\n", "angle", "steps", "incremental us/step", "whole us/step", "ratio");
+    double incrementalTotal = 0, wholeTotal = 0;
+    for (int index = 0; index < 5; ++index) {
+        const int steps = StepCount(kAngles[index]);
+        incrementalTotal += incremental[index] * steps;
+        wholeTotal += whole[index] * steps;
+        std::printf("%6d %6d %18.1f %18.1f %7.1f\n", kAngles[index], steps, incremental[index] * 1e6,
+                    whole[index] * 1e6, whole[index] / incremental[index]);
+    }
+    std::printf("all angles: whole / incremental = %.1f\n", wholeTotal / incrementalTotal);
+
+    Application.SetPacing(true);
+    mainForm->SpeedButton1->click();
+    mainForm->RadioGroup1->Item(2)->click();
+    Application.ProcessMessages();
+    const double cpuStart = ProcessSeconds();
+    const double wallStart = WallSeconds();
+    mainForm->SB1->click();
+    const double wall = WallSeconds() - wallStart;
+    const double cpu = ProcessSeconds() - cpuStart;
+    std::printf("paced 45 degrees: wall %.3f s, processor %.3f s = %.1f %% of a core\n", wall, cpu,
+                100.0 * cpu / wall);
+
+    Application.Terminate();
+    Application.Run();
+    return 0;
+}

@@ -1,0 +1,326 @@
+#!/usr/bin/env python3
+"""Start-up and idle figures of the lab program against a bare Qt 6 window, side by side, as one Markdown table.
+
+Runs both programs, interleaved, inside X sessions of tests/e2e/xharness.py: Xorg with the dummy driver, where
+the lab really switches the display from 1920x1080 to 1600x900 at its start, and Xvfb, where it cannot, so the
+switch's share of the start shows. For each program it measures
+
+- the time from the start of the process to its first painted frame: the window is viewable and given regions
+  of it hold exactly the pixels they hold once the program has settled (first_frame_probe, polling every 1 ms;
+  the settled pixels are captured in a first, untimed run). Median of the runs.
+- the peak memory: ru_maxrss of the ended process (wait4). Median of the runs.
+- the wake-ups per second while idle: the growth of voluntary context switches over all threads
+  (/proc/PID/task/*/status) over an idle stretch, on the title page and on the experiment page after a flight.
+
+    bench/startup/measure.py --lab build/projectile-lab --bench build/bench/startup
+
+The exit code is 0 when every target is met, 1 when one is missed, 77 when no X session can be started.
+"""
+
+import argparse
+import json
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+XHARNESS = HERE.parent.parent / "tests" / "e2e" / "xharness.py"
+SKIP = 77
+SCREEN = "1920x1080"          # the size each session starts with; the lab switches Xorg's to 1600x900
+PROBE_TIMEOUT = 30.0          # [s] for one window to show its first frame
+END_TIMEOUT = 10.0            # [s] for a program to end after Escape
+SETTLE = 2.0                  # [s] before the settled pixels are captured
+AFTER_FRAME = 0.5             # [s] between the first frame and Escape in a timed run
+CLICK_PAUSE = 0.3             # [s] after each click
+AFTER_FLIGHT = 3.0            # [s] between the throw and the idle count; a flight lasts under 2 s
+
+# Client-area regions [px] (x, y, width, height) whose settled pixels make the first frame. Both windows have
+# the "выход" button at the same place in the same font; the lab's frame needs its photograph drawn as well.
+EXIT_BUTTON_TEXT = (1434, 804, 120, 20)
+TITLE_PHOTO = (174, 140, 100, 80)
+
+# Client-area points [px] that drive the lab to a finished flight: "опыт", the angle "45 градусов", "бросок".
+EXPERIMENT_CLICKS = ((1414 + 80, 660 + 14), (8 + 8 + 232 + 40, 8 + 640 + 24 + 27 + 2 * 27 + 13),
+                     (8 + 8 + 424 + 70, 8 + 640 + 19 + 14))
+
+RATIO_TARGET = 1.2
+
+
+class Target:
+    def __init__(self, name, command, wm_class, rects):
+        self.name = name
+        self.command = command
+        self.wm_class = wm_class
+        self.rects = rects
+        self.reference = None
+
+
+def tool(*command):
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=10,
+                          check=True).stdout
+
+
+def client_origin(window):
+    """The screen position [px] of the window's own area (xwininfo: xdotool misreports reparented windows)."""
+    values = {}
+    for line in tool("xwininfo", "-id", str(window)).splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+
+
+def click_in(window, x, y):
+    left, top = client_origin(window)
+    tool("xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", "1")
+    time.sleep(CLICK_PAUSE)
+
+
+def context_switches(pid):
+    """{thread id: (name, voluntary, involuntary)} of every thread of the process."""
+    threads = {}
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        try:
+            status = (task / "status").read_text()
+        except FileNotFoundError:
+            continue
+        fields = dict(line.split(":\t", 1) for line in status.splitlines() if ":\t" in line)
+        threads[int(task.name)] = (fields["Name"].strip(), int(fields["voluntary_ctxt_switches"]),
+                                   int(fields["nonvoluntary_ctxt_switches"]))
+    return threads
+
+
+def idle_wakeups(pid, seconds):
+    """Wake-ups per second [1/s] over `seconds` [s] of idling, in total and per thread name."""
+    before = context_switches(pid)
+    time.sleep(seconds)
+    after = context_switches(pid)
+    per_thread = {}
+    for tid, (name, voluntary, _involuntary) in after.items():
+        grown = voluntary - before.get(tid, (name, 0, 0))[1]
+        per_thread[f"{name}[{tid}]"] = grown / seconds
+    return sum(per_thread.values()), per_thread
+
+
+class Running:
+    """One run of a target watched by the probe; ends the program and collects its peak memory on exit."""
+
+    def __init__(self, probe, target, mode, reference_file, log):
+        rect_args = [arg for rect in target.rects for arg in ("--rect", ",".join(map(str, rect)))]
+        self.probe = subprocess.Popen([probe, "--class", target.wm_class, *rect_args, mode, reference_file,
+                                       "--settle", str(SETTLE), "--timeout", str(PROBE_TIMEOUT)],
+                                      stdout=subprocess.PIPE, text=True)
+        self.expect("ready")
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(target.command, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        self.window = None
+        self.maxrss_kib = None
+
+    def expect(self, word):
+        line = self.probe.stdout.readline().split()
+        if not line or line[0] != word:
+            self.probe.wait()
+            raise RuntimeError(f"first_frame_probe: expected {word!r}, got {line!r}")
+        return line[1] if len(line) > 1 else None
+
+    def wait_frame(self):
+        """Seconds [s] from the start to the window's being viewable, and to its first frame."""
+        self.window = int(self.expect("window"), 16)
+        mapped = float(self.expect("mapped")) - self.started
+        frame = float(self.expect("frame")) - self.started
+        self.probe.wait()
+        return mapped, frame
+
+    def wait_captured(self):
+        self.window = int(self.expect("window"), 16)
+        self.expect("mapped")
+        self.expect("captured")
+        self.probe.wait()
+
+    def end(self):
+        """Presses Escape in the window as a pupil would; a program deaf to it is stopped with SIGTERM."""
+        if self.window is not None:
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(self.window), "key", "Escape"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+        status = self._reap(END_TIMEOUT)
+        if status is None:
+            print(f"measure: {self.process.args[0]} ignored Escape, stopped with SIGTERM", file=sys.stderr)
+            self.process.send_signal(signal.SIGTERM)
+            status = self._reap(END_TIMEOUT)
+        if status is None:
+            self.process.kill()
+            status = self._reap(END_TIMEOUT)
+        if self.probe.poll() is None:
+            self.probe.kill()
+            self.probe.wait()
+        return status
+
+    def _reap(self, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)
+            if pid != 0:
+                self.process.returncode = os.waitstatus_to_exitcode(status)
+                self.maxrss_kib = usage.ru_maxrss
+                return self.process.returncode
+            time.sleep(0.02)
+        return None
+
+
+def measure_session(args):
+    """Inside one X session: every figure of both programs, written as JSON to args.out."""
+    targets = [Target("lab", [args.lab], "projectile-lab", [EXIT_BUTTON_TEXT, TITLE_PHOTO]),
+               Target("bare", [str(Path(args.bench) / "bare-window")], "bare-window", [EXIT_BUTTON_TEXT])]
+    probe = str(Path(args.bench) / "first-frame-probe")
+    results = {t.name: {"mapped": [], "frame": [], "maxrss_kib": [], "exit_codes": []} for t in targets}
+    with tempfile.TemporaryDirectory(prefix="lab-startup-") as scratch, \
+            open(Path(scratch) / "programs.log", "wb") as log:
+        for target in targets:
+            target.reference = str(Path(scratch) / f"{target.name}.pixels")
+            run = Running(probe, target, "--capture", target.reference, log)
+            run.wait_captured()
+            run.end()
+        for index in range(args.runs):
+            # Alternate which program goes first, so that neither always finds the other's leftovers.
+            for target in (targets if index % 2 == 0 else targets[::-1]):
+                run = Running(probe, target, "--match", target.reference, log)
+                mapped, frame = run.wait_frame()
+                time.sleep(AFTER_FRAME)
+                results[target.name]["exit_codes"].append(run.end())
+                results[target.name]["mapped"].append(mapped)
+                results[target.name]["frame"].append(frame)
+                results[target.name]["maxrss_kib"].append(run.maxrss_kib)
+        if args.idle > 0:
+            for target in targets:
+                run = Running(probe, target, "--match", target.reference, log)
+                run.wait_frame()
+                time.sleep(AFTER_FLIGHT)
+                results[target.name]["idle_title"] = idle_wakeups(run.process.pid, args.idle)
+                # The same clicks on both: on the bare window only the first one meets a button.
+                for x, y in EXPERIMENT_CLICKS:
+                    click_in(run.window, x, y)
+                time.sleep(AFTER_FLIGHT)
+                results[target.name]["idle_experiment"] = idle_wakeups(run.process.pid, args.idle)
+                run.end()
+    Path(args.out).write_text(json.dumps(results))
+    return 0
+
+
+def run_session(args, server):
+    """Runs this script's session part inside an xharness session; returns its results or None if skipped."""
+    with tempfile.TemporaryDirectory(prefix="lab-startup-") as scratch:
+        out = Path(scratch) / "results.json"
+        command = [sys.executable, str(XHARNESS), "--server", server, "--size", SCREEN, "--wm", "openbox",
+                   "--timeout", "1800", "--", sys.executable, str(Path(__file__).resolve()), "--session",
+                   "--out", str(out), "--lab", str(Path(args.lab).resolve()), "--bench",
+                   str(Path(args.bench).resolve()), "--runs", str(args.runs), "--idle", str(args.idle)]
+        code = subprocess.run(command).returncode
+        if code == SKIP:
+            return None
+        if code != 0 or not out.exists():
+            raise RuntimeError(f"the {server} session failed with exit code {code}")
+        return json.loads(out.read_text())
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def table(sessions, runs, idle):
+    rows = []
+    missed = []
+
+    def ratio_row(metric, lab, bare, unit, fmt):
+        ratio = lab / bare if bare else float("inf")
+        met = ratio <= RATIO_TARGET
+        if not met:
+            missed.append(metric)
+        rows.append((metric, f"{lab:{fmt}} {unit}", f"{bare:{fmt}} {unit}", f"{ratio:.2f}",
+                     f"≤ {RATIO_TARGET}× {'met' if met else 'MISSED'}"))
+
+    def zero_row(metric, lab, bare):
+        met = lab == 0
+        if not met:
+            missed.append(metric)
+        rows.append((metric, f"{lab:.1f} /s", f"{bare:.1f} /s", "–", f"0 /s {'met' if met else 'MISSED'}"))
+
+    labels = {"xorg": "Xorg dummy, display switched 1920x1080 → 1600x900",
+              "xvfb": "Xvfb, display switch a no-op"}
+    for server, results in sessions.items():
+        lab, bare = results["lab"], results["bare"]
+        where = labels[server]
+        ratio_row(f"start → first painted frame, median of {runs} ({where})", median(lab["frame"]) * 1000,
+                  median(bare["frame"]) * 1000, "ms", ".0f")
+        rows.append((f"start → window mapped, median of {runs} ({where})", f"{median(lab['mapped']) * 1000:.0f} ms",
+                     f"{median(bare['mapped']) * 1000:.0f} ms",
+                     f"{median(lab['mapped']) / median(bare['mapped']):.2f}", "(for information)"))
+        ratio_row(f"peak memory (max RSS), median of {runs} ({where})", median(lab["maxrss_kib"]) / 1024,
+                  median(bare["maxrss_kib"]) / 1024, "MiB", ".1f")
+        if "idle_title" in lab:
+            zero_row(f"wake-ups while idle, title page, over {idle:g} s ({where})", lab["idle_title"][0],
+                     bare["idle_title"][0])
+            zero_row(f"wake-ups while idle, experiment page after a flight, over {idle:g} s ({where})",
+                     lab["idle_experiment"][0], bare["idle_experiment"][0])
+    lines = ["| metric | program | bare Qt window | ratio | target |", "| --- | --- | --- | --- | --- |"]
+    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    return "\n".join(lines), missed
+
+
+def wakeup_details(sessions):
+    """The threads that woke up while idle, for the explanation of a missed zero."""
+    lines = []
+    for server, results in sessions.items():
+        for name in ("lab", "bare"):
+            for page in ("idle_title", "idle_experiment"):
+                if page in results[name]:
+                    busy = {thread: rate for thread, rate in results[name][page][1].items() if rate > 0}
+                    if busy:
+                        described = ", ".join(f"{thread} {rate:.1f}/s" for thread, rate in sorted(busy.items()))
+                        lines.append(f"- {server}, {name}, {page}: {described}")
+    return lines
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--lab", default="build/projectile-lab", help="the lab program")
+    parser.add_argument("--bench", default="build/bench/startup",
+                        help="the build folder of bare-window and first-frame-probe")
+    parser.add_argument("--runs", type=int, default=10, help="timed starts of each program per X server")
+    parser.add_argument("--idle", type=float, default=10.0, help="idle stretch [s] counted; 0 skips it")
+    parser.add_argument("--servers", default="xorg,xvfb", help="comma-separated: xorg, xvfb")
+    parser.add_argument("--session", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("--out", help=argparse.SUPPRESS)
+    args = parser.parse_args(argv)
+    if args.session:
+        return measure_session(args)
+
+    sessions = {}
+    for server in args.servers.split(","):
+        results = run_session(args, server)
+        if results is None:
+            print(f"measure: no {server} session can be started here, its rows are left out", file=sys.stderr)
+        else:
+            sessions[server] = results
+    if not sessions:
+        return SKIP
+    text, missed = table(sessions, args.runs, args.idle)
+    print(text)
+    for server, results in sessions.items():
+        for name, figures in results.items():
+            failed = [code for code in figures["exit_codes"] if code != 0]
+            if failed:
+                print(f"\nmeasure: {server}, {name} ended with exit codes {sorted(set(failed))} "
+                      f"(negative: killed by that signal) in {len(failed)} of {len(figures['exit_codes'])} runs")
+    details = wakeup_details(sessions)
+    if details:
+        print("\nThreads that woke up while idle:")
+        print("\n".join(details))
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

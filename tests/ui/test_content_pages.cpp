@@ -1,0 +1,599 @@
+// The title, theory and control-questions pages offscreen: frames, pictures and labels at their places and in
+// their paint order, the label layout (sizes, line breaks, kept blanks), fonts and colours, a desktop colour
+// scheme whose window colour is not white, and pages that neither take focus nor react to the mouse.
+#include "lab_window_fixture.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QRegularExpression>
+
+#include <functional>
+#include <map>
+
+using namespace lab_test;
+
+namespace {
+
+const QColor kLightYellow{255, 255, 224};  // a desktop window colour other than white
+
+using BlankRuns = QMap<int, int>;  // blanks in a run -> how many such runs
+
+// Every element of the three pages by its name in the window definition.
+QWidget* Element(TmainForm* form, const QString& name)
+{
+    const std::map<QString, QWidget*> elements{
+        {"GB0", form->GB0},         {"GB1", form->GB1},         {"GB3", form->GB3},
+        {"Shape1", form->Shape1},   {"Image2", form->Image2},   {"Label1", form->Label1},
+        {"Image1", form->Image1},   {"Shape2", form->Shape2},   {"Label2", form->Label2},
+        {"Label3", form->Label3},   {"Shape3", form->Shape3},   {"Label4", form->Label4},
+        {"Shape4", form->Shape4},   {"Label6", form->Label6},   {"Label7", form->Label7},
+        {"Image6", form->Image6},   {"Shape5", form->Shape5},   {"Label8", form->Label8},
+        {"Label9", form->Label9},   {"Label10", form->Label10}, {"Shape6", form->Shape6},
+        {"Label11", form->Label11}, {"Label5", form->Label5},   {"Shape7", form->Shape7},
+        {"Label18", form->Label18}, {"Shape8", form->Shape8},   {"Label17", form->Label17},
+        {"Label19", form->Label19},
+    };
+    const auto found = elements.find(name);
+    if (found == elements.end())
+        qFatal("no element %s", qPrintable(name));
+    return found->second;
+}
+
+QRgb Rgb(const QColor& colour) { return colour.rgb() | 0xFF000000u; }
+QRgb Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }
+
+// The page's own element that is painted last at a page point: the one whose pixel shows there; null: the page.
+QWidget* TopmostAt(QWidget* page, QPoint point)
+{
+    QWidget* topmost = nullptr;
+    for (QObject* child : page->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->isVisible() && widget->geometry().contains(point))
+            topmost = widget;
+    }
+    return topmost;
+}
+
+// Whether a label's pixels hold its text colour in full somewhere: the text is drawn in that colour.
+bool HasPixelsOf(const QImage& image, QRect box, QRgb colour)
+{
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (Pixel(image, x, y) == colour)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+class ContentPagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { defaultPalette_ = QApplication::palette(); }
+    void cleanup()
+    {
+        EndLab();
+        QApplication::setPalette(defaultPalette_);
+    }
+
+    void pagesHoldTheirElementsInTableOrder_data();
+    void pagesHoldTheirElementsInTableOrder();
+    void framesOutlineExactlyTheirBox_data();
+    void framesOutlineExactlyTheirBox();
+    void formulaHidesItsPartOfTheFrameEdge();
+    void picturesCoverTheirBoxOrLetThePageShow_data();
+    void picturesCoverTheirBoxOrLetThePageShow();
+    void captionTextCellIsRowsZeroTo26_data();
+    void captionTextCellIsRowsZeroTo26();
+    void labelsMatchTheirTable_data();
+    void labelsMatchTheirTable();
+    void wrappedLabelsBreakAsDesigned_data();
+    void wrappedLabelsBreakAsDesigned();
+    void runsOfBlanksAreKept_data();
+    void runsOfBlanksAreKept();
+    void questionHeadingsUseTheNumeroSign_data();
+    void questionHeadingsUseTheNumeroSign();
+    void nothingTakesFocusOrTheMouse_data();
+    void nothingTakesFocusOrTheMouse();
+    void showingAPageAgainGivesTheSamePixels_data();
+    void showingAPageAgainGivesTheSamePixels();
+
+private:
+    // Starts the lab under the default scheme or one whose window colour is light yellow.
+    TmainForm* Start(bool yellowScheme)
+    {
+        if (yellowScheme) {
+            QPalette palette = QApplication::palette();
+            palette.setColor(QPalette::Base, kLightYellow);
+            QApplication::setPalette(palette);
+        }
+        return StartLab();
+    }
+    // The page shown and grabbed.
+    QImage Show(TmainForm* form, QWidget* page)
+    {
+        form->ShowPage(static_cast<toolkit::TGroupBox*>(page));
+        return Grab(page);
+    }
+    static void AddSchemeRows(const char* name, const std::function<void(QTestData&)>& columns)
+    {
+        for (const bool yellow : {false, true})
+            columns(QTest::addRow("%s, %s scheme", name, yellow ? "yellow" : "default") << yellow);
+    }
+
+    QPalette defaultPalette_;
+};
+
+void ContentPagesTest::pagesHoldTheirElementsInTableOrder_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("elements");
+    QTest::newRow("title") << "GB0" << QStringList{"Shape1", "Image2", "Label1", "Image1"};
+    QTest::newRow("theory") << "GB1"
+                            << QStringList{"Shape2", "Label2", "Label3", "Shape3", "Label4",
+                                           "Shape4", "Label6", "Label7", "Image6"};
+    QTest::newRow("questions") << "GB3"
+                               << QStringList{"Shape5",  "Label8", "Label9", "Label10", "Shape6",  "Label11",
+                                              "Label5",  "Shape7", "Label18", "Shape8", "Label17", "Label19"};
+}
+
+void ContentPagesTest::pagesHoldTheirElementsInTableOrder()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, elements);
+    TmainForm* form = StartLab();
+    QList<QWidget*> expected;
+    for (const QString& name : elements)
+        expected << Element(form, name);
+    QList<QWidget*> children;
+    for (QObject* child : Element(form, page)->children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            children << widget;
+    QCOMPARE(children, expected);
+}
+
+void ContentPagesTest::framesOutlineExactlyTheirBox_data()
+{
+    QTest::addColumn<bool>("yellow");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QRect>("box");
+    const struct {
+        const char* page;
+        const char* shape;
+        QRect box;
+    } frames[] = {
+        {"GB0", "Shape1", {8, 24, 416, 316}},   {"GB1", "Shape2", {16, 60, 1217, 62}},
+        {"GB1", "Shape3", {16, 276, 1217, 117}}, {"GB1", "Shape4", {16, 164, 1217, 57}},
+        {"GB3", "Shape5", {16, 60, 1137, 57}},   {"GB3", "Shape6", {16, 176, 1137, 57}},
+        {"GB3", "Shape7", {16, 288, 1137, 57}},  {"GB3", "Shape8", {16, 416, 1137, 57}},
+    };
+    for (const auto& frame : frames)
+        AddSchemeRows(frame.shape, [&frame](QTestData& row) { row << frame.page << frame.shape << frame.box; });
+}
+
+// The outline is grey on exactly the box's outermost rows and columns, white inside, and the ring just outside
+// is the page; pixels that a later element covers belong to that element.
+void ContentPagesTest::framesOutlineExactlyTheirBox()
+{
+    QFETCH(bool, yellow);
+    QFETCH(QString, page);
+    QFETCH(QString, shape);
+    QFETCH(QRect, box);
+    TmainForm* form = Start(yellow);
+    QWidget* pageBox = Element(form, page);
+    QWidget* frame = Element(form, shape);
+    QCOMPARE(frame->geometry(), box);
+    const QImage image = Show(form, pageBox);
+    const QRgb pageColour = Rgb(pageBox->palette().color(QPalette::Base));
+    QCOMPARE(pageColour, Rgb(yellow ? kLightYellow : toolkit::clWhite));
+    constexpr int kCaptionRows = 27;  // the caption's text cell [px]
+    int outlinePixels = 0;
+    for (int y = box.top() - 1; y <= box.bottom() + 1; ++y) {
+        for (int x = box.left() - 1; x <= box.right() + 1; ++x) {
+            const QPoint point(x, y);
+            QWidget* topmost = TopmostAt(pageBox, point);
+            if (!box.contains(point)) {
+                if (!topmost && y >= kCaptionRows)
+                    QVERIFY2(Pixel(image, x, y) == pageColour, qPrintable(QStringLiteral("outside at %1,%2").arg(x).arg(y)));
+                continue;
+            }
+            if (topmost != frame)
+                continue;
+            const bool outline = x == box.left() || x == box.right() || y == box.top() || y == box.bottom();
+            outlinePixels += outline;
+            const QRgb expected = Rgb(outline ? toolkit::clGray : toolkit::clWhite);
+            QVERIFY2(Pixel(image, x, y) == expected,
+                     qPrintable(QStringLiteral("%1 at %2,%3").arg(outline ? "outline" : "inside").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(outlinePixels > box.width());
+}
+
+// The opaque formula box, later in the paint order, hides the lower edge of the frame around the lead-in sentence
+// between its own columns; left and right of it the edge shows.
+void ContentPagesTest::formulaHidesItsPartOfTheFrameEdge()
+{
+    TmainForm* form = StartLab();
+    const QImage page = Show(form, form->GB1);
+    const QRect shape = form->Shape4->geometry();
+    const QRect formula = form->Image6->geometry();
+    const int edge = shape.bottom();
+    QCOMPARE(edge, 220);
+    QCOMPARE(formula, QRect(952, 176, 210, 93));
+    const QImage picture = Grab(form->Image6);
+    int hidden = 0;
+    for (int x = shape.left(); x <= shape.right(); ++x) {
+        if (formula.left() <= x && x <= formula.right()) {
+            const QRgb own = Pixel(picture, x - formula.left(), edge - formula.top());
+            QCOMPARE(Pixel(page, x, edge), own);
+            hidden += own != Rgb(toolkit::clGray);
+        } else {
+            QVERIFY2(Pixel(page, x, edge) == Rgb(toolkit::clGray), qPrintable(QString::number(x)));
+        }
+    }
+    QVERIFY(hidden > formula.width() / 2);
+}
+
+void ContentPagesTest::picturesCoverTheirBoxOrLetThePageShow_data()
+{
+    QTest::addColumn<bool>("yellow");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<bool>("transparent");
+    AddSchemeRows("photograph", [](QTestData& row) { row << "GB0" << "Image2" << QRect(16, 32, 400, 300) << false; });
+    AddSchemeRows("title lettering",
+                  [](QTestData& row) { row << "GB0" << "Image1" << QRect(440, 272, 524, 73) << true; });
+    AddSchemeRows("formula", [](QTestData& row) { row << "GB1" << "Image6" << QRect(952, 176, 210, 93) << false; });
+}
+
+// An opaque picture shows its own pixels over its whole box, its see-through colour included; a transparent one
+// shows the page's colour where its see-through colour is, so no coloured rectangle frames its letters.
+void ContentPagesTest::picturesCoverTheirBoxOrLetThePageShow()
+{
+    QFETCH(bool, yellow);
+    QFETCH(QString, page);
+    QFETCH(QString, picture);
+    QFETCH(QRect, box);
+    QFETCH(bool, transparent);
+    TmainForm* form = Start(yellow);
+    QWidget* pageBox = Element(form, page);
+    auto* image = static_cast<toolkit::TImage*>(Element(form, picture));
+    QCOMPARE(image->geometry(), box);
+    QCOMPARE(image->Transparent(), transparent);
+    const toolkit::TGraphic* graphic = image->Picture().Graphic();
+    QVERIFY(graphic);
+    const QImage& pixels = graphic->Pixels();
+    QCOMPARE(pixels.size(), box.size());
+    const QImage shown = Show(form, pageBox);
+    const QRgb pageColour = Rgb(pageBox->palette().color(QPalette::Base));
+    const std::optional<QRgb> seeThrough = graphic->TransparentColor();
+    int pageShowsThrough = 0;
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = 0; x < box.width(); ++x) {
+            const QRgb own = Pixel(pixels, x, y);
+            const bool through = transparent && seeThrough && own == (*seeThrough | 0xFF000000u);
+            pageShowsThrough += through;
+            const QRgb expected = through ? pageColour : own;
+            if (Pixel(shown, box.left() + x, box.top() + y) != expected)
+                QFAIL(qPrintable(QStringLiteral("picture pixel %1,%2").arg(x).arg(y)));
+        }
+    }
+    if (transparent)
+        QVERIFY(pageShowsThrough > box.width() * box.height() / 2);
+}
+
+void ContentPagesTest::captionTextCellIsRowsZeroTo26_data()
+{
+    QTest::addColumn<bool>("yellow");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("caption");
+    AddSchemeRows("title", [](QTestData& row) { row << "GB0" << "Лабораторная работа"; });
+    AddSchemeRows("theory", [](QTestData& row) { row << "GB1" << "Немного теории"; });
+    AddSchemeRows("questions", [](QTestData& row) { row << "GB3" << "Контрольные вопросы"; });
+}
+
+// The caption is in the page's font, drawn in the window-text colour on the page colour within rows 0 to 26.
+void ContentPagesTest::captionTextCellIsRowsZeroTo26()
+{
+    QFETCH(bool, yellow);
+    QFETCH(QString, page);
+    QFETCH(QString, caption);
+    TmainForm* form = Start(yellow);
+    auto* pageBox = static_cast<toolkit::TGroupBox*>(Element(form, page));
+    QCOMPARE(pageBox->title(), caption);
+    QCOMPARE(QFontInfo(pageBox->font()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(pageBox->font().pixelSize(), 24);
+    const QImage image = Show(form, pageBox);
+    const QRgb pageColour = Rgb(pageBox->palette().color(QPalette::Base));
+    const int captionWidth = QFontMetrics(pageBox->font()).horizontalAdvance(caption);
+    const int captionLeft = 8;  // [px]
+    int lowestInk = -1;
+    bool textColour = false;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = captionLeft + 1; x < captionLeft + captionWidth - 1; ++x) {
+            if (TopmostAt(pageBox, {x, y}))
+                continue;
+            const QRgb pixel = Pixel(image, x, y);
+            if (pixel != pageColour)
+                lowestInk = y;
+            textColour |= pixel == Rgb(Qt::black);
+        }
+    }
+    QVERIFY(textColour);
+    QVERIFY2(lowestInk >= 20 && lowestInk <= 26, qPrintable(QString::number(lowestInk)));
+}
+
+void ContentPagesTest::labelsMatchTheirTable_data()
+{
+    QTest::addColumn<bool>("yellow");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QColor>("textColour");
+    QTest::addColumn<bool>("whiteBackground");
+    const QString sans = QStringLiteral("Liberation Sans");
+    const QString serif = QStringLiteral("Liberation Serif");
+    const QColor text = Qt::black;  // the default window-text colour
+    const struct {
+        const char* label;
+        QRect box;
+        bool serif;
+        int pixelSize;
+        QColor colour;
+        bool white;
+    } labels[] = {
+        {"Label1", {1072, 820, 302, 22}, false, 19, toolkit::clSilver, false},
+        {"Label2", {24, 65, 1108, 27}, true, 24, text, false},
+        {"Label3", {16, 32, 64, 27}, false, 24, toolkit::clMaroon, true},
+        {"Label4", {24, 288, 1140, 81}, true, 24, text, false},
+        {"Label6", {24, 176, 905, 27}, true, 24, text, false},
+        {"Label7", {16, 136, 281, 27}, false, 24, toolkit::clMaroon, false},
+        {"Label8", {24, 72, 808, 27}, true, 24, text, false},
+        {"Label9", {16, 32, 134, 27}, false, 24, toolkit::clGreen, true},
+        {"Label10", {16, 144, 134, 27}, false, 24, toolkit::clGreen, true},
+        {"Label11", {24, 184, 787, 27}, true, 24, text, false},
+        {"Label5", {16, 256, 134, 27}, false, 24, toolkit::clGreen, true},
+        {"Label18", {16, 368, 134, 27}, false, 24, toolkit::clGreen, true},
+        {"Label17", {24, 304, 798, 27}, true, 24, text, false},
+        {"Label19", {24, 432, 654, 27}, true, 24, text, false},
+    };
+    for (const auto& label : labels)
+        AddSchemeRows(label.label, [&](QTestData& row) {
+            row << label.label << label.box << (label.serif ? serif : sans) << label.pixelSize << label.serif
+                << label.colour << label.white;
+        });
+}
+
+// Place exact, width within 2 px of the design (same advance widths, other rasteriser), height exact; the font
+// resolves to the metric-compatible face; the text shows in its colour on the label's background.
+void ContentPagesTest::labelsMatchTheirTable()
+{
+    QFETCH(bool, yellow);
+    QFETCH(QString, label);
+    QFETCH(QRect, box);
+    QFETCH(QString, family);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, italic);
+    QFETCH(QColor, textColour);
+    QFETCH(bool, whiteBackground);
+    TmainForm* form = Start(yellow);
+    auto* element = static_cast<toolkit::TLabel*>(Element(form, label));
+    auto* page = element->parentWidget();
+    const QRect geometry = element->geometry();
+    QCOMPARE(geometry.topLeft(), box.topLeft());
+    QVERIFY2(qAbs(geometry.width() - box.width()) <= 2, qPrintable(QString::number(geometry.width())));
+    QCOMPARE(geometry.height(), box.height());
+    QVERIFY(geometry.right() < 1385 && geometry.bottom() < 850);  // wholly inside the page
+
+    const QFontInfo font(element->font());
+    QCOMPARE(font.family(), family);
+    QCOMPARE(font.italic(), italic);
+    QCOMPARE(font.pixelSize(), pixelSize);
+
+    const QImage image = Show(form, page);
+    const QRgb background = Rgb(whiteBackground ? toolkit::clWhite : page->palette().color(QPalette::Base));
+    for (int x = geometry.left(); x <= geometry.right(); ++x)
+        for (const int y : {geometry.top(), geometry.top() + 1})
+            QVERIFY2(Pixel(image, x, y) == background, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    QVERIFY(HasPixelsOf(image, geometry, Rgb(textColour)));
+}
+
+void ContentPagesTest::wrappedLabelsBreakAsDesigned_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("wrapWidth");
+    QTest::addColumn<QStringList>("breakBefore");  // the words that begin the second and later lines
+    QTest::newRow("aim on one line") << "Label2" << 1108 << QStringList{};
+    QTest::newRow("task on three lines") << "Label4" << 1140 << QStringList{"к  горизонту", "Проведите"};
+}
+
+// Each line box is as wide as its text including the blank at its break, never wider than the wrap width, and
+// the lines stand one line height apart.
+void ContentPagesTest::wrappedLabelsBreakAsDesigned()
+{
+    QFETCH(QString, label);
+    QFETCH(int, wrapWidth);
+    QFETCH(QStringList, breakBefore);
+    TmainForm* form = StartLab();
+    auto* element = static_cast<toolkit::TLabel*>(Element(form, label));
+    QString text = element->Caption();
+    QCOMPARE(text.count(QStringLiteral("\r\n")), breakBefore.contains("Проведите") ? 1 : 0);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    QStringList lines;
+    int start = 0;
+    for (const QString& word : breakBefore) {
+        const int at = text.indexOf(word, start);
+        QVERIFY(at > start);
+        lines << text.mid(start, at - start);
+        start = at;
+    }
+    lines << text.mid(start);
+    const QFontMetrics metrics(element->font());
+    const std::vector<QRect> boxes = element->LineBoxes();
+    QCOMPARE(boxes.size(), static_cast<std::size_t>(lines.size()));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (i + 1 < lines.size() && breakBefore[i] == "Проведите")
+            line.chop(1);  // the explicit line break, not a blank
+        QCOMPARE(boxes[i].y(), 27 * i);
+        QCOMPARE(boxes[i].height(), 27);
+        QVERIFY2(qAbs(boxes[i].width() - metrics.horizontalAdvance(line)) <= 1, qPrintable(line));
+        QVERIFY(boxes[i].width() <= wrapWidth);
+    }
+    QCOMPARE(element->height(), 27 * static_cast<int>(lines.size()));
+}
+
+void ContentPagesTest::runsOfBlanksAreKept_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("blanks");
+    QTest::addColumn<BlankRuns>("runs");
+    QTest::newRow("lead-in, four") << "Label6" << "тела" << "равна:" << 4 << BlankRuns{{2, 7}, {4, 1}};
+    QTest::newRow("aim, three") << "Label2" << "броска" << "к" << 3 << BlankRuns{{2, 9}, {3, 1}};
+    QTest::newRow("question 1, two") << "Label8" << "По" << "какой" << 2 << BlankRuns{{2, 8}};
+    QTest::newRow("question 2, two") << "Label11" << "каким" << "ускорением" << 2 << BlankRuns{{2, 8}};
+    QTest::newRow("question 3, two") << "Label17" << "Зависит" << "ли" << 2 << BlankRuns{{2, 7}};
+    QTest::newRow("question 4, one") << "Label19" << "При" << "каком" << 1 << BlankRuns{};
+    QTest::newRow("task, two") << "Label4" << "Значения" << "самих" << 2 << BlankRuns{{2, 21}};
+}
+
+// The text holds its runs of blanks, the label is as wide as the whole text with every blank, and on screen the
+// gap between the two words is that many blank widths with no ink in it.
+void ContentPagesTest::runsOfBlanksAreKept()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, blanks);
+    QFETCH(BlankRuns, runs);
+    TmainForm* form = StartLab();
+    auto* element = static_cast<toolkit::TLabel*>(Element(form, label));
+    const QString caption = element->Caption();
+    BlankRuns found;
+    for (const auto& run : QRegularExpression(QStringLiteral(" {2,}")).globalMatch(caption))
+        ++found[static_cast<int>(run.capturedLength())];
+    QCOMPARE(found, runs);
+    const QString gap = before + QString(blanks, u' ') + after;
+    const int at = caption.indexOf(gap);
+    QVERIFY2(at >= 0, qPrintable(gap));
+
+    const QFontMetrics metrics(element->font());
+    if (element->LineBoxes().size() == 1)
+        QCOMPARE(element->width(), metrics.horizontalAdvance(caption));
+    const int inkEnd = metrics.horizontalAdvance(caption.left(at + before.size()));     // [px]
+    const int inkStart = metrics.horizontalAdvance(caption.left(at + gap.size() - after.size()));  // [px]
+    QCOMPARE(inkStart - inkEnd, blanks * metrics.horizontalAdvance(u' '));
+    const QImage image = Grab(element);
+    const QRgb background = Pixel(image, 0, 0);
+    constexpr int kItalicOverhang = 3;  // [px]
+    for (int y = 0; y < metrics.height(); ++y)
+        for (int x = inkEnd + kItalicOverhang; x < inkStart - kItalicOverhang; ++x)
+            QVERIFY2(Pixel(image, x, y) == background, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    bool inkBefore = false, inkAfter = false;
+    for (int y = 0; y < metrics.height(); ++y) {
+        inkBefore |= Pixel(image, inkEnd - 2, y) != background;
+        inkAfter |= Pixel(image, inkStart + 2, y) != background;
+    }
+    QVERIFY(inkBefore && inkAfter);
+}
+
+void ContentPagesTest::questionHeadingsUseTheNumeroSign_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("question");
+    QTest::newRow("1") << "Label9" << 1;
+    QTest::newRow("2") << "Label10" << 2;
+    QTest::newRow("3") << "Label5" << 3;
+    QTest::newRow("4") << "Label18" << 4;
+}
+
+void ContentPagesTest::questionHeadingsUseTheNumeroSign()
+{
+    QFETCH(QString, label);
+    QFETCH(int, question);
+    TmainForm* form = StartLab();
+    const QString expected = QStringLiteral("Вопрос ") + QChar(0x2116) + u' ' + QString::number(question);
+    QCOMPARE(static_cast<toolkit::TLabel*>(Element(form, label))->Caption(), expected);
+}
+
+void ContentPagesTest::nothingTakesFocusOrTheMouse_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("title") << "GB0";
+    QTest::newRow("theory") << "GB1";
+    QTest::newRow("questions") << "GB3";
+}
+
+// Counts the mouse presses that reach the widgets it watches.
+class PressCounter : public QObject {
+public:
+    int Presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Presses += event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+};
+
+// Every element lets the mouse through and takes no focus: a click on one reaches the page, not the element, and
+// leaves the focus where it was.
+void ContentPagesTest::nothingTakesFocusOrTheMouse()
+{
+    QFETCH(QString, page);
+    TmainForm* form = StartLab();
+    QWidget* pageBox = Element(form, page);
+    form->ShowPage(static_cast<toolkit::TGroupBox*>(pageBox));
+    QTRY_COMPARE(QApplication::focusWidget(), form->Btn_close);
+    QCOMPARE(pageBox->focusPolicy(), Qt::NoFocus);
+    const QList<QWidget*> elements = pageBox->findChildren<QWidget*>();
+    QVERIFY(!elements.isEmpty());
+    PressCounter onElements;
+    PressCounter onPage;
+    pageBox->installEventFilter(&onPage);
+    for (QWidget* element : elements) {
+        QCOMPARE(element->focusPolicy(), Qt::NoFocus);
+        QVERIFY(element->testAttribute(Qt::WA_TransparentForMouseEvents));
+        element->installEventFilter(&onElements);
+    }
+    for (QWidget* element : elements) {
+        const int before = onPage.Presses;
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, element->mapTo(form, element->rect().center()));
+        QCOMPARE(onPage.Presses, before + 1);
+        QCOMPARE(QApplication::focusWidget(), form->Btn_close);
+    }
+    QCOMPARE(onElements.Presses, 0);
+}
+
+void ContentPagesTest::showingAPageAgainGivesTheSamePixels_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("title") << "GB0";
+    QTest::newRow("theory") << "GB1";
+    QTest::newRow("questions") << "GB3";
+}
+
+void ContentPagesTest::showingAPageAgainGivesTheSamePixels()
+{
+    QFETCH(QString, page);
+    TmainForm* form = StartLab();
+    QWidget* pageBox = Element(form, page);
+    const QImage first = Show(form, pageBox);
+    for (toolkit::TGroupBox* other : {form->GB0, form->GB1, form->GB2, form->GB3})
+        form->ShowPage(other);
+    toolkit::Application.ProcessMessages();
+    const QImage again = Show(form, pageBox);
+    QCOMPARE(again, first);
+    QCOMPARE(first.size(), QSize(1385, 850));
+}
+
+QTEST_MAIN(ContentPagesTest)
+#include "test_content_pages.moc"

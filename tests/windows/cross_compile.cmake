@@ -1,0 +1,51 @@
+# Cross-compiles the user32 display backend with its record check into a Windows executable, checks that the
+# result is a PE image, and runs it under wine where wine is installed.
+# Inputs: CXX (the MinGW-w64 C++ compiler, empty when none was found), WINE (empty when none), SOURCE_DIR,
+# WORK_DIR.
+foreach(required SOURCE_DIR WORK_DIR)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "${required} is not set")
+  endif()
+endforeach()
+if(NOT CXX)
+  message("windows_cross_compile: skipped, no x86_64-w64-mingw32-g++ (Debian package g++-mingw-w64-x86-64)")
+  return()
+endif()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(exe "${WORK_DIR}/test_devmode.exe")
+# Static, so that the executable needs no MinGW runtime DLLs beside it on Windows or under wine.
+execute_process(
+  COMMAND "${CXX}" -std=c++20 -Wall -Wextra -Wpedantic -Werror -O2 -static -I "${SOURCE_DIR}"
+          "${SOURCE_DIR}/toolkit/user32_display_backend.cpp" "${SOURCE_DIR}/tests/windows/test_devmode.cpp"
+          -luser32 -o "${exe}"
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cross compile failed: ${status}")
+endif()
+
+# "MZ" at the start, and "PE\0\0" where the DOS header's e_lfanew (offset 0x3c, little-endian) points.
+file(READ "${exe}" dos_header LIMIT 64 HEX)
+string(SUBSTRING "${dos_header}" 0 4 magic)
+if(NOT magic STREQUAL "4d5a")
+  message(FATAL_ERROR "${exe} has no DOS header")
+endif()
+string(SUBSTRING "${dos_header}" 120 8 lfanew_hex)
+string(REGEX REPLACE "^(..)(..)(..)(..)$" "\\4\\3\\2\\1" lfanew_hex "${lfanew_hex}")
+math(EXPR lfanew "0x${lfanew_hex}")
+file(READ "${exe}" pe_signature OFFSET ${lfanew} LIMIT 6 HEX)
+# The signature is followed by the machine type 0x8664 (x86-64), little-endian.
+if(NOT pe_signature STREQUAL "504500006486")
+  message(FATAL_ERROR "${exe} is not an x86-64 PE image (${pe_signature})")
+endif()
+message("windows_cross_compile: ${exe} is an x86-64 PE image")
+
+if(NOT WINE)
+  message("windows_cross_compile: wine not installed, the record check was built but not run")
+  return()
+endif()
+execute_process(COMMAND "${WINE}" "${exe}" RESULT_VARIABLE status TIMEOUT 120)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "test_devmode.exe under wine: ${status}")
+endif()
