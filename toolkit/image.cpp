@@ -41,7 +41,7 @@ void TImage::PictureChanged(const QRect& changed)
     const std::optional<QRgb> colour = graphic->TransparentColor();
     if (changed.isNull() || colour != seeThroughColour_ || seeThrough_.size() != graphic->Pixels().size()) {
         seeThroughColour_ = colour;
-        seeThrough_ = QImage(graphic->Pixels().size(), QImage::Format_ARGB32);
+        seeThrough_ = QImage(graphic->Pixels().size(), QImage::Format_ARGB32_Premultiplied);
         UpdateSeeThrough(seeThrough_.rect());
         update();
     } else {
