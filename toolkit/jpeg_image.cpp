@@ -18,6 +18,10 @@ namespace {
 // Larger pictures are refused before anything is allocated for them: no picture of the program comes near. [px]
 constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
 
+// A progressive JPEG may repeat scans without end, each a pass over the whole picture, so a few kilobytes could
+// keep the decoder busy for minutes. libjpeg's own progression has ten scans; far more than that is refused.
+constexpr int kMaxScans = 64;
+
 struct ErrorManager {
     jpeg_error_mgr base;  // first, so that libjpeg's pointer to it is a pointer to the whole
     std::jmp_buf jump;
@@ -27,6 +31,7 @@ struct ErrorManager {
 struct Decoder {
     jpeg_decompress_struct info;
     ErrorManager errors;
+    jpeg_progress_mgr progress;
 };
 
 void JumpBack(j_common_ptr info)
@@ -46,6 +51,17 @@ void OnMessage(j_common_ptr info, int level)
     }
 }
 
+// libjpeg reports its progress while it reads the scans, which is where the count of scans is checked.
+void CheckScanCount(j_common_ptr info)
+{
+    const auto* decompressor = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompressor->input_scan_number > kMaxScans) {
+        auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+        std::snprintf(errors->message, sizeof errors->message, "it has more than %d scans", kMaxScans);
+        std::longjmp(errors->jump, 1);
+    }
+}
+
 // Both return false with decoder.errors.message filled when libjpeg gave up.
 bool ReadHeader(Decoder& decoder, const unsigned char* data, unsigned long size, int* width, int* height)
 {
@@ -56,6 +72,8 @@ bool ReadHeader(Decoder& decoder, const unsigned char* data, unsigned long size,
         return false;
     }
     jpeg_create_decompress(&decoder.info);
+    decoder.progress.progress_monitor = CheckScanCount;
+    decoder.info.progress = &decoder.progress;
     jpeg_mem_src(&decoder.info, data, size);
     jpeg_read_header(&decoder.info, TRUE);
     decoder.info.out_color_space = JCS_RGB;

@@ -1,0 +1,22 @@
+// libFuzzer target for the GIF picture decoder: any bytes must either decode or raise PictureError; a crash,
+// a sanitizer report, another exception or an exit from inside giflib is a fault of the decoder.
+#include "toolkit/gif_image.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Raw data without a copy: the sanitizer sees a read one byte past the input.
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    toolkit::TGIFImage picture;
+    try {
+        picture.LoadFromData(bytes, QStringLiteral("fuzz.gif"));
+    } catch (const toolkit::PictureError&) {
+        // Refusing bad data this way is the decoder's contract; any other way out is a finding.
+    }
+    return 0;
+}
