@@ -1,6 +1,7 @@
-# Runs the picture generator twice into fresh directories and fails unless both runs and the committed
-# pictures are byte-identical, file by file. Inputs: GENERATOR, WORK_DIR, COMMITTED_DIR.
-foreach(required GENERATOR WORK_DIR COMMITTED_DIR)
+# Runs a picture generator twice into fresh directories and fails unless both runs and the committed pictures
+# are byte-identical, file by file. Inputs: GENERATOR, WORK_DIR, COMMITTED_DIR, and COMMITTED_PATTERNS, the
+# globs in COMMITTED_DIR that the generator writes (a list).
+foreach(required GENERATOR WORK_DIR COMMITTED_DIR COMMITTED_PATTERNS)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} is not set")
   endif()
@@ -15,11 +16,12 @@ foreach(run first second)
 endforeach()
 
 file(GLOB produced RELATIVE "${WORK_DIR}/first" "${WORK_DIR}/first/*")
-file(GLOB committed RELATIVE "${COMMITTED_DIR}" "${COMMITTED_DIR}/*.gif" "${COMMITTED_DIR}/results_table.jpg")
+list(TRANSFORM COMMITTED_PATTERNS PREPEND "${COMMITTED_DIR}/")
+file(GLOB committed RELATIVE "${COMMITTED_DIR}" ${COMMITTED_PATTERNS})
 list(SORT produced)
 list(SORT committed)
 if(NOT produced STREQUAL committed)
-  message(FATAL_ERROR "generator writes [${produced}] but assets/ holds [${committed}]")
+  message(FATAL_ERROR "generator writes [${produced}] but ${COMMITTED_DIR} holds [${committed}]")
 endif()
 
 set(failures "")
@@ -30,7 +32,7 @@ foreach(name IN LISTS produced)
   if(NOT first STREQUAL second)
     list(APPEND failures "${name}: two runs differ")
   elseif(NOT first STREQUAL kept)
-    list(APPEND failures "${name}: differs from assets/")
+    list(APPEND failures "${name}: differs from ${COMMITTED_DIR}")
   endif()
 endforeach()
 if(failures)
