@@ -1,6 +1,7 @@
 // TApplication on QApplication.
 #include "toolkit/application.h"
 
+#include "toolkit/accessibility.h"
 #include "toolkit/form.h"
 #include "toolkit/termination_signals.h"
 #if !defined(_WIN32)
@@ -66,12 +67,20 @@ void TApplication::Initialize()
         ownedApplication_ = std::make_unique<QApplication>(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallAccessibility();
     InstallTerminationSignals([this] {
         if (mainForm_)
             mainForm_->Close();
         else
             Terminate();
     });
+}
+
+void TApplication::FailToStart(const char* reason)
+{
+    std::fprintf(stderr, "projectile-lab: cannot start: %s\n", reason);
+    ownedApplication_.reset();
+    std::exit(1);
 }
 
 void TApplication::Adopt(TForm* form, std::function<void()> clearReference)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -26,10 +27,17 @@ public:
 
     // Creates a form, stores it in `reference` before the form's creation handler runs, then runs that handler.
     // The first form created is the main form. `reference` is set back to null when the form is destroyed.
+    // A form that cannot be built (a picture that does not decode) ends the process with exit code 1 and one
+    // line on stderr saying why; the display has not been touched by then.
     template <class Form>
     void CreateForm(Form*& reference)
     {
-        Form* form = new Form();
+        Form* form = nullptr;
+        try {
+            form = new Form();
+        } catch (const std::exception& error) {
+            FailToStart(error.what());
+        }
         reference = form;
         Adopt(form, [&reference] { reference = nullptr; });
     }
@@ -58,6 +66,7 @@ public:
     QString Title() const;
 
 private:
+    [[noreturn]] void FailToStart(const char* reason);
     void Adopt(TForm* form, std::function<void()> clearReference);
 
     std::unique_ptr<QApplication> ownedApplication_;

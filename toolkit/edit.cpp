@@ -15,6 +15,7 @@ TEdit::TEdit(QWidget* parent, const TEditProps& props) : QLineEdit(parent)
     if (props.Font)
         setFont(props.Font->ToQFont());
     setVisible(props.Visible);
+    setAccessibleName(props.AccessibleName);
 }
 
 QColor TEdit::FontColor() const { return palette().color(clWindowText); }

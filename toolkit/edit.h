@@ -17,6 +17,8 @@ struct TEditProps {
     TBounds Bounds;
     std::optional<TFont> Font;  // none: the parent's font
     bool Visible = true;
+    // What a screen reader calls the entry; the text in it is read as its value.
+    QString AccessibleName;
 };
 
 class TEdit : public QLineEdit {

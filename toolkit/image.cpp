@@ -12,6 +12,8 @@ TImage::TImage(QWidget* parent, const TImageProps& props)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(props.Bounds.ToQRect());
     setVisible(props.Visible);
+    setAccessibleName(props.AccessibleName);
+    setAccessibleDescription(props.AccessibleDescription);
     picture_.OnChange = [this](const QRect& changed) { PictureChanged(changed); };
     if (!props.Picture.isEmpty())
         picture_.LoadFromResource(props.Picture);

@@ -19,6 +19,9 @@ struct TImageProps {
     bool AutoSize = false;
     bool Transparent = false;
     bool Visible = true;
+    // What a screen reader says for the picture: a short name, and what the picture shows.
+    QString AccessibleName;
+    QString AccessibleDescription;
 };
 
 class TImage : public QWidget {

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 namespace toolkit {
 
@@ -27,8 +28,10 @@ TRadioGroup::TRadioGroup(QWidget* parent, const TRadioGroupProps& props)
                           itemHeight);
         buttons_->addButton(item, index);
     }
-    connect(buttons_, &QButtonGroup::idClicked, this, [this](int index) {
-        if (index == itemIndex_)
+    // Toggled, not clicked: a screen reader's Toggle action and the arrow keys choose an item without a click.
+    // Choices made from code are kept out by SetItemIndex.
+    connect(buttons_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (!checked || index == itemIndex_)
             return;
         itemIndex_ = index;
         if (OnClick)
@@ -38,6 +41,7 @@ TRadioGroup::TRadioGroup(QWidget* parent, const TRadioGroupProps& props)
 
 void TRadioGroup::SetItemIndex(int index)
 {
+    const QSignalBlocker fromCode(buttons_);
     itemIndex_ = index >= 0 && index < ItemCount() ? index : -1;
     if (itemIndex_ >= 0) {
         buttons_->button(itemIndex_)->setChecked(true);

@@ -112,9 +112,10 @@ void TmainForm::SB1Click(QObject*)
         ~FlightEnd() { running = false; }
     } flightEnd{FlightRunning};
 
-    LaunchAngle = model::ToLaunchAngle(SelectedAngle);
+    const model::ThrowFlight flight(SelectedAngle);
+    LaunchAngle = flight.LaunchAngle();
     const auto thrownAt = std::chrono::steady_clock::now();
-    for (const model::ThrowStep& step : model::ThrowFlight(SelectedAngle)) {
+    for (const model::ThrowStep& step : flight) {
         // A step is shown no earlier than its flight time after the throw: the flight lasts its physical time.
         Application.WaitUntil(thrownAt + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                              std::chrono::duration<double>(step.Time)));

@@ -67,28 +67,38 @@ void TmainForm::DefineWindow()
                                  .Font = Arial24});
     GB3 = new TGroupBox(window, {.Bounds = {8, 8, 0, 850}, .Caption = "Контрольные вопросы", .Font = Arial24});
     Img_str = new TImage(window, {.Bounds = {1401, 560, 10, 25}, .Picture = ":/assets/marker.gif",
-                                  .Transparent = true});
+                                  .Transparent = true, .AccessibleName = "Указатель страницы",
+                                  .AccessibleDescription = "Серый треугольник у кнопки открытой страницы"});
     // The arrow store: never shown, only copied from by the angle choice.
     Img_15 = new TImage(window, {.Bounds = {1424, 48, 105, 17}, .Picture = ":/assets/arrow_15.gif",
-                                 .Transparent = true, .Visible = false});
+                                 .Transparent = true, .Visible = false, .AccessibleName = "Стрелка 15°",
+                                 .AccessibleDescription = "Красная стрелка под углом 15° к горизонту"});
     Img_30 = new TImage(window, {.Bounds = {1424, 72, 105, 17}, .Picture = ":/assets/arrow_30.gif",
-                                 .Transparent = true, .Visible = false});
+                                 .Transparent = true, .Visible = false, .AccessibleName = "Стрелка 30°",
+                                 .AccessibleDescription = "Красная стрелка под углом 30° к горизонту"});
     Img_45 = new TImage(window, {.Bounds = {1424, 96, 105, 17}, .Picture = ":/assets/arrow_45.gif",
-                                 .Transparent = true, .Visible = false});
+                                 .Transparent = true, .Visible = false, .AccessibleName = "Стрелка 45°",
+                                 .AccessibleDescription = "Красная стрелка под углом 45° к горизонту"});
     Img_60 = new TImage(window, {.Bounds = {1424, 120, 105, 17}, .Picture = ":/assets/arrow_60.gif",
-                                 .Transparent = true, .Visible = false});
+                                 .Transparent = true, .Visible = false, .AccessibleName = "Стрелка 60°",
+                                 .AccessibleDescription = "Красная стрелка под углом 60° к горизонту"});
     Img_75 = new TImage(window, {.Bounds = {1424, 144, 105, 17}, .Picture = ":/assets/arrow_75.gif",
-                                 .Transparent = true, .Visible = false});
+                                 .Transparent = true, .Visible = false, .AccessibleName = "Стрелка 75°",
+                                 .AccessibleDescription = "Красная стрелка под углом 75° к горизонту"});
 }
 
 void TmainForm::DefineTitlePage()
 {
     Shape1 = new TShape(GB0, {.Bounds = {8, 24, 416, 316}});
-    Image2 = new TImage(GB0, {.Bounds = {16, 32, 400, 300}, .Picture = ":/assets/title_photo.jpg", .AutoSize = true});
+    Image2 = new TImage(GB0, {.Bounds = {16, 32, 400, 300}, .Picture = ":/assets/title_photo.jpg", .AutoSize = true,
+                              .AccessibleName = "Фотография",
+                              .AccessibleDescription = "Самоходная артиллерийская установка ведёт огонь в заснеженном поле; ствол поднят под углом около 45° к горизонту"});
     Label1 = new TLabel(GB0, {.Bounds = {1072, 820, 302, 22}, .Caption = "Учебная лаборатория по физике.",
                               .Font = Arial19, .FontColor = clSilver});
     Image1 = new TImage(GB0, {.Bounds = {440, 272, 524, 73}, .Picture = ":/assets/title_lettering.gif",
-                              .AutoSize = true, .Transparent = true});
+                              .AutoSize = true, .Transparent = true,
+                              .AccessibleName = "Изучение движения тела, брошенного под углом к горизонту",
+                              .AccessibleDescription = "Название лабораторной работы"});
 }
 
 void TmainForm::DefineTheoryPage()
@@ -105,17 +115,22 @@ void TmainForm::DefineTheoryPage()
     Label6 = new TLabel(GB1, {.Bounds = {24, 176, 905, 27}, .Caption = "При  одном  и  том  же  значении начальной  скорости дальность полёта  тела    равна:", .Font = TimesNewRoman24Italic});
     Label7 = new TLabel(GB1, {.Bounds = {16, 136, 281, 27}, .Caption = "Теоретические сведения:", .Font = Arial24,
                               .FontColor = clMaroon});
-    Image6 = new TImage(GB1, {.Bounds = {952, 176, 210, 93}, .Picture = ":/assets/formula.gif", .AutoSize = true});
+    Image6 = new TImage(GB1, {.Bounds = {952, 176, 210, 93}, .Picture = ":/assets/formula.gif", .AutoSize = true,
+                              .AccessibleName = "l = 2 · v0x · v0y / g",
+                              .AccessibleDescription = "Формула дальности полёта: удвоенное произведение проекций начальной скорости, делённое на ускорение свободного падения"});
 }
 
 void TmainForm::DefineExperimentPage()
 {
     Img_lin1 = new TImage(GB2, {.Bounds = {100, 580, 1001, 15}, .Picture = ":/assets/ruler_horizontal.gif",
-                                .AutoSize = true, .Transparent = true});
+                                .AutoSize = true, .Transparent = true, .AccessibleName = "Горизонтальная линейка",
+                                .AccessibleDescription = "Шкала дальности от 0 до 10 м"});
     Image5 = new TImage(GB2, {.Bounds = {85, 80, 15, 501}, .Picture = ":/assets/ruler_vertical.gif",
-                              .AutoSize = true});
+                              .AutoSize = true, .AccessibleName = "Вертикальная линейка",
+                              .AccessibleDescription = "Шкала высоты от 0 до 5 м"});
     Img_shar = new TImage(GB2, {.Bounds = {96, 575, 10, 10}, .Picture = ":/assets/ball.gif", .AutoSize = true,
-                                .Transparent = true});
+                                .Transparent = true, .AccessibleName = "Шар",
+                                .AccessibleDescription = "Брошенный шар; до броска лежит в начале шкал"});
     Label13 = new TLabel(GB2, {.Bounds = {94, 598, 1045, 24}, .Caption = "0              1                2              3               4              5               6               7               8              9              10, м", .Font = Arial21,
                                .Transparent = true});
     Label14 = new TLabel(GB2, {.Bounds = {70, 70, 12, 24}, .Caption = "5", .Font = Arial21, .Transparent = true});
@@ -124,12 +139,18 @@ void TmainForm::DefineExperimentPage()
     Label21 = new TLabel(GB2, {.Bounds = {70, 366, 12, 24}, .Caption = "2", .Font = Arial21, .Transparent = true});
     Label22 = new TLabel(GB2, {.Bounds = {70, 470, 12, 24}, .Caption = "1", .Font = Arial21, .Transparent = true});
     Label23 = new TLabel(GB2, {.Bounds = {110, 70, 19, 24}, .Caption = ",м", .Font = Arial21, .Transparent = true});
-    Img_vek = new TImage(GB2, {.Bounds = {100, 480, 105, 105}, .AutoSize = true, .Transparent = true});
-    Img_1 = new TImage(GB2, {.Bounds = {100, 80, 1000, 500}, .Transparent = true});
+    Img_vek = new TImage(GB2, {.Bounds = {100, 480, 105, 105}, .AutoSize = true, .Transparent = true,
+                               .AccessibleName = "Стрелка угла бросания",
+                               .AccessibleDescription = "Красная стрелка под выбранным углом бросания"});
+    Img_1 = new TImage(GB2, {.Bounds = {100, 80, 1000, 500}, .Transparent = true,
+                             .AccessibleName = "Поле полёта",
+                             .AccessibleDescription = "Чёрная линия показывает путь шара после броска"});
     Image4 = new TImage(GB2, {.Bounds = {1160, 24, 212, 54}, .Picture = ":/assets/initial_speed.gif",
-                              .AutoSize = true, .Transparent = true});
+                              .AutoSize = true, .Transparent = true, .AccessibleName = "v0 = 10 м/с",
+                              .AccessibleDescription = "Начальная скорость шара 10 м/с"});
     Image3 = new TImage(GB2, {.Bounds = {736, 660, 641, 156}, .Picture = ":/assets/results_table.jpg",
-                              .AutoSize = true});
+                              .AutoSize = true, .AccessibleName = "Таблица результатов",
+                              .AccessibleDescription = "Столбцы: номер опыта, угол в градусах, дальность полета в метрах; углы опытов 1–5: 15, 30, 45, 60, 75; дальность не заполнена"});
     Label20 = new TLabel(GB2, {.Bounds = {966, 86, 406, 27}, .Caption = "Приготовьте таблицу и заполните ее",
                                .Font = Arial24, .Transparent = true});
     GroupBox1 = new TGroupBox(GB2, {.Bounds = {8, 640, 585, 200}, .Caption = "Дальность полета", .Font = Arial24});
@@ -137,14 +158,16 @@ void TmainForm::DefineExperimentPage()
                                               .Items = {"15 градусов", "30 градусов", "45 градусов", "60 градусов",
                                                         "75 градусов"}});
     SB1 = new TSpeedButton(GroupBox1, {.Bounds = {424, 19, 145, 28}, .Caption = "бросок", .Font = Arial24});
-    Edit_d = new edit_interceptor::TEdit(GroupBox1, {.Bounds = {424, 51, 145, 33}});
+    Edit_d = new edit_interceptor::TEdit(GroupBox1, {.Bounds = {424, 51, 145, 33},
+                                                      .AccessibleName = "Дальность, м"});
     Label12 = new TLabel(GroupBox1, {.Bounds = {427, 85, 135, 27}, .Caption = "Дальность, м",
                                      .Font = TimesNewRoman24});
     SpeedButton3 = new TSpeedButton(GroupBox1, {.Bounds = {424, 116, 145, 28}, .Caption = "проверка",
                                                 .Font = Arial24});
     SpeedButton1 = new TSpeedButton(GroupBox1, {.Bounds = {424, 155, 145, 28}, .Caption = "сброс",
                                                 .Font = Arial24});
-    Edit_prov = new edit_interceptor::TEdit(GB2, {.Bounds = {605, 692, 121, 33}, .Font = Arial24});
+    Edit_prov = new edit_interceptor::TEdit(GB2, {.Bounds = {605, 692, 121, 33}, .Font = Arial24,
+                                                  .AccessibleName = "Результат проверки"});
 }
 
 void TmainForm::DefineQuestionsPage()

@@ -124,6 +124,9 @@ class XSession:
         env["DISPLAY"] = self.display
         for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
             env.pop(name, None)
+        # Without a session bus, libdbus would start one of its own for every Qt program, left running after
+        # the session; a test that needs a bus starts one and sets the address itself.
+        env.setdefault("DBUS_SESSION_BUS_ADDRESS", "disabled:")
         return env
 
     def __enter__(self):

@@ -1,0 +1,275 @@
+"""What a screen reader finds in projectile-lab on Linux: the program's accessibility tree read through AT-SPI
+on a real X server, in a private D-Bus session with its own accessibility bus. Every page's texts, buttons,
+angle items, entries and pictures must be there by name (pictures with a description too), and the verdict of
+a check typed and clicked with xdotool must be readable from the verdict field.
+
+    xharness.py --server xorg --size 1920x1080 --wm openbox -- /usr/bin/python3 test_accessibility.py PROGRAM
+
+Debian's pyatspi lives in the system Python only. The exit code is 77 (a skip) when the D-Bus session, the
+accessibility bus or pyatspi is not available here.
+"""
+
+import os
+import subprocess
+import sys
+import unittest
+import warnings
+from pathlib import Path
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lab_e2e  # noqa: E402
+import lab_program_e2e  # noqa: E402
+import xharness  # noqa: E402
+
+SKIP = 77
+BUS_LAUNCHER = Path("/usr/libexec/at-spi-bus-launcher")
+WAIT = 10.0  # [s] bound of every wait for the buses and the program
+pyatspi = None
+
+WINDOW = None  # the container of the controls that lie on no page
+TITLE_PAGE = "Лабораторная работа"
+THEORY_PAGE = "Немного теории"
+EXPERIMENT_PAGE = "Эксперимент"
+QUESTIONS_PAGE = "Контрольные вопросы"
+RANGE_PANEL = "Дальность полета"
+ANGLE_GROUP = "угол бросания"
+RANGE_ENTRY = "Дальность, м"
+VERDICT_FIELD = "Результат проверки"
+PHOTO_DESCRIPTION = ("Самоходная артиллерийская установка ведёт огонь в заснеженном поле; ствол поднят под углом "
+                     "около 45° к горизонту")
+
+
+class Unavailable(RuntimeError):
+    """The D-Bus session or the accessibility bus cannot be set up on this machine."""
+
+
+class AccessibilityBuses:
+    """A private D-Bus session with an accessibility bus on it, for as long as the `with` block runs; its
+    address goes into os.environ, so that pyatspi and the programs started meanwhile use it."""
+
+    def __init__(self):
+        self._processes = []
+        self._saved = {}
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def _spawn(self, command, **options):
+        try:
+            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, **options)
+        except FileNotFoundError as error:
+            raise Unavailable(f"{command[0]} is not installed") from error
+        self._processes.append(process)
+        return process
+
+    def _start(self):
+        session = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        address = session.stdout.readline().strip()
+        if not address:
+            raise Unavailable("dbus-daemon gave no address")
+        self._set_env("DBUS_SESSION_BUS_ADDRESS", address)
+        self._set_env("AT_SPI_BUS_ADDRESS", None)
+        # Qt's bridge starts only when accessibility is on; no desktop setting turns it on here.
+        self._set_env("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1")
+        launcher = self._spawn([str(BUS_LAUNCHER), "--launch-immediately"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        try:
+            lab_e2e.wait_for(lambda: launcher.poll() is not None or self._bus_named("org.a11y.Bus"), WAIT,
+                             what="the accessibility bus")
+        except TimeoutError as error:
+            raise Unavailable(str(error)) from error
+        if launcher.poll() is not None:
+            raise Unavailable(f"{BUS_LAUNCHER} ended with {launcher.returncode}")
+
+    @staticmethod
+    def _bus_named(name):
+        result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                                 "org.freedesktop.DBus.NameHasOwner", f"string:{name}"],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=WAIT)
+        return result.returncode == 0 and "boolean true" in result.stdout
+
+    def _set_env(self, name, value):
+        self._saved.setdefault(name, os.environ.get(name))
+        if value is None:
+            os.environ.pop(name, None)
+        else:
+            os.environ[name] = value
+
+    def close(self):
+        # The launcher ends its accessibility bus and with it the registry; the session bus goes last.
+        for process in reversed(self._processes):
+            xharness.stop_process(process)
+            if process.stdout is not None:
+                process.stdout.close()
+        self._processes.clear()
+        for name, value in self._saved.items():
+            self._set_env(name, value)
+        self._saved.clear()
+
+
+class Node:
+    """One accessible object: its role, name and description, the names of the panels it lies in (outermost
+    first) and the object itself."""
+
+    def __init__(self, accessible, panels):
+        self.accessible = accessible
+        self.role = accessible.getRole()
+        self.name = accessible.name
+        self.description = accessible.description
+        self.panels = panels
+
+    @property
+    def container(self):
+        return self.panels[-1] if self.panels else WINDOW
+
+
+def read_tree(application):
+    """Every object below the application, in tree order."""
+    nodes = []
+
+    def walk(accessible, panels):
+        for child in accessible:
+            if child is None:
+                continue
+            node = Node(child, panels)
+            nodes.append(node)
+            walk(child, panels + (node.name,) if node.role == pyatspi.ROLE_PANEL else panels)
+
+    walk(application, ())
+    return nodes
+
+
+def find_application(pid):
+    """The accessible application of process pid once its window is in the tree, or None."""
+    for application in pyatspi.Registry.getDesktop(0):
+        if application is not None and application.get_process_id() == pid and application.childCount > 0:
+            return application
+    return None
+
+
+class AccessibilityTree(unittest.TestCase):
+    """The tree of the running program, then a check typed into the range entry and read from the verdict."""
+
+    def setUp(self):
+        self.run_ = lab_program_e2e.LabRun(self)
+        self.run_.wait_placed((0, 0))
+        self.run_.wait_page("title")
+        self.application = lab_e2e.wait_for(lambda: find_application(self.run_.program.pid), WAIT,
+                                            what="projectile-lab on the accessibility bus")
+        self.nodes = read_tree(self.application)
+
+    def find(self, container, role, name):
+        found = [node for node in self.nodes if node.container == container and node.role == role
+                 and node.name == name]
+        self.assertEqual(len(found), 1, f"{role} {name!r} in {container!r}: {len(found)} found")
+        return found[0]
+
+    def test_every_control_and_picture_is_named(self):
+        self.assertEqual(self.application.name, "projectile-lab")
+        controls = [
+            (WINDOW, pyatspi.ROLE_PUSH_BUTTON, ["выход", "начало", "теория", "опыт", "вопросы"]),
+            (WINDOW, pyatspi.ROLE_PANEL, [TITLE_PAGE, THEORY_PAGE, EXPERIMENT_PAGE, QUESTIONS_PAGE]),
+            (TITLE_PAGE, pyatspi.ROLE_LABEL, ["Учебная лаборатория по физике."]),
+            (THEORY_PAGE, pyatspi.ROLE_LABEL, [
+                "Цель:", "Теоретические сведения:",
+                "Исследовать  зависимость  расстояния,  на  которое  улетит шар,  от  угла  наклона броска   к  "
+                "горизонту."]),
+            (EXPERIMENT_PAGE, pyatspi.ROLE_PANEL, [RANGE_PANEL]),
+            (EXPERIMENT_PAGE, pyatspi.ROLE_LABEL, ["5", ",м", "Приготовьте таблицу и заполните ее"]),
+            (EXPERIMENT_PAGE, pyatspi.ROLE_TEXT, [VERDICT_FIELD]),
+            (RANGE_PANEL, pyatspi.ROLE_PANEL, [ANGLE_GROUP]),
+            (RANGE_PANEL, pyatspi.ROLE_PUSH_BUTTON, ["бросок", "проверка", "сброс"]),
+            (RANGE_PANEL, pyatspi.ROLE_TEXT, [RANGE_ENTRY]),
+            (RANGE_PANEL, pyatspi.ROLE_LABEL, ["Дальность, м"]),
+            (ANGLE_GROUP, pyatspi.ROLE_RADIO_BUTTON, [f"{angle} градусов" for angle in (15, 30, 45, 60, 75)]),
+            (QUESTIONS_PAGE, pyatspi.ROLE_LABEL, [f"Вопрос № {number}" for number in (1, 2, 3, 4)] + [
+                "При каком угле бросания дальность полета будет наибольшей?"]),
+        ]
+        for container, role, names in controls:
+            for name in names:
+                with self.subTest(container=container, role=str(role), name=name):
+                    self.find(container, role, name)
+
+        pictures = [
+            (WINDOW, "Указатель страницы"),
+            (WINDOW, "Стрелка 45°"),
+            (TITLE_PAGE, "Фотография"),
+            (TITLE_PAGE, "Изучение движения тела, брошенного под углом к горизонту"),
+            (THEORY_PAGE, "l = 2 · v0x · v0y / g"),
+            (EXPERIMENT_PAGE, "Горизонтальная линейка"),
+            (EXPERIMENT_PAGE, "Вертикальная линейка"),
+            (EXPERIMENT_PAGE, "Шар"),
+            (EXPERIMENT_PAGE, "v0 = 10 м/с"),
+            (EXPERIMENT_PAGE, "Таблица результатов"),
+        ]
+        for container, name in pictures:
+            with self.subTest(picture=name):
+                self.assertRegex(self.find(container, pyatspi.ROLE_IMAGE, name).description, "[а-яё]{3}")
+        self.assertEqual(self.find(TITLE_PAGE, pyatspi.ROLE_IMAGE, "Фотография").description, PHOTO_DESCRIPTION)
+
+        # Whatever can be read has a name; the frames around the texts are nameless and hold nothing.
+        for node in self.nodes:
+            with self.subTest(role=str(node.role), name=node.name, panels=node.panels):
+                if node.role == pyatspi.ROLE_FRAME:
+                    self.assertEqual((node.name, node.accessible.childCount), ("", 0))
+                elif node.role != pyatspi.ROLE_FILLER:
+                    self.assertNotEqual(node.name.strip(), "")
+                if node.role == pyatspi.ROLE_IMAGE:
+                    self.assertNotEqual(node.description.strip(), "")
+
+    def test_verdict_of_a_typed_check_is_readable(self):
+        """The check typed and clicked as a pupil does it; the angle item is clicked where the tree says it is."""
+        item = self.find(ANGLE_GROUP, pyatspi.ROLE_RADIO_BUTTON, "45 градусов").accessible
+        entry = self.find(RANGE_PANEL, pyatspi.ROLE_TEXT, RANGE_ENTRY).accessible
+        verdict = self.find(EXPERIMENT_PAGE, pyatspi.ROLE_TEXT, VERDICT_FIELD).accessible
+        text_of = lambda accessible: accessible.queryText().getText(0, -1)  # noqa: E731
+        self.assertEqual(text_of(verdict), "")
+        run = self.run_
+        run.click_button(lab_program_e2e.PAGE_BUTTON_TOPS["experiment"])
+        run.wait_page("experiment")
+        extents = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        lab_e2e.click(extents.x + extents.width // 2, extents.y + extents.height // 2)
+        lab_e2e.click(*run.group_box1_point(*lab_program_e2e._box_centre(*lab_program_e2e.EDIT_D)))
+        lab_e2e.type_text("10")
+        lab_e2e.wait_for(lambda: text_of(entry) == "10", WAIT, what="\"10\" in the range entry")
+        lab_e2e.click(*run.group_box1_point(*lab_program_e2e._box_centre(*lab_program_e2e.SPEED_BUTTON3)))
+        lab_e2e.wait_for(lambda: text_of(verdict) == "верно", WAIT, what="\"верно\" in the verdict field")
+        verdict.clear_cache()
+        self.assertTrue(verdict.getState().contains(pyatspi.STATE_SHOWING), "the verdict field is shown")
+
+        lab_e2e.key("Escape")
+        self.assertEqual(run.end(), 0, f"stderr: {run.program.stderr}")
+
+
+def main():
+    global pyatspi
+    lab_program_e2e.PROGRAM = sys.argv.pop(1)
+    lab_program_e2e.load_pictures()
+    try:
+        with AccessibilityBuses():
+            try:
+                import pyatspi as module
+            except ImportError as error:
+                raise Unavailable(f"{sys.executable} has no pyatspi ({error})") from error
+            pyatspi = module
+            # pyatspi calls the deprecated interface getters of its own library on every query.
+            warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
+            program = unittest.main(verbosity=2, exit=False)
+            return 0 if program.result.wasSuccessful() else 1
+    except Unavailable as error:
+        print(f"test_accessibility: skipped, AT-SPI cannot be set up here: {error}", file=sys.stderr)
+        return SKIP
+
+
+if __name__ == "__main__":
+    sys.exit(main())
