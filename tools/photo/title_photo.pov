@@ -5,13 +5,14 @@
 
 #version 3.7;
 #include "colors.inc"
+#include "functions.inc"
 
 #ifndef (MASK) #declare MASK = 0; #end
 
 global_settings {
   assumed_gamma 1.0
   max_trace_level 12
-  ambient_light rgb <0.9, 0.92, 1.0>
+  ambient_light rgb <0.82, 0.90, 1.06>
 }
 
 // Barrel elevation above the horizon [deg]
@@ -26,29 +27,30 @@ global_settings {
 
 camera {
   perspective
-  location <4.0, 1.6, -21>
-  look_at <2.2, 4.6, 0>
+  location <4.0, 1.9, -21>
+  look_at <2.2, 4.85, 0>
   right x * 4 / 3
   angle 47
 }
 
-// Overcast light: a broad dim sun behind the cloud, a soft sky fill from above
-// and the orange flash of the shot lighting the smoke around the muzzle.
+// Overcast light: a broad dim sun behind the cloud, slightly warm, and a cool
+// sky fill from above, which turns every shadow on the snow a little blue; the
+// orange flash of the shot lights the snow and armour near the muzzle.
 #if (MASK = 0)
 light_source {
   <-300, 420, -260>
-  color rgb <0.95, 0.95, 0.98> * 1.05
+  color rgb <1.0, 0.96, 0.90> * 1.0
   area_light <60, 0, 0>, <0, 0, 60>, 5, 5
   adaptive 1
   circular orient
   media_interaction off
   media_attenuation off
 }
-light_source { <100, 600, -400> color rgb <0.55, 0.58, 0.65> shadowless media_interaction off }
+light_source { <100, 600, -400> color rgb <0.46, 0.53, 0.70> shadowless media_interaction off }
 light_source {
   Muzzle + BarrelDir * 0.8
-  color rgb <1.0, 0.55, 0.22> * 3
-  fade_distance 3 fade_power 2
+  color rgb <1.0, 0.55, 0.22> * 1.1
+  fade_distance 4 fade_power 2
   media_interaction off
 }
 
@@ -84,44 +86,102 @@ background { rgb 1 }
 
 // ---------------------------------------------------------------- textures
 #if (MASK = 0)
-#declare T_Armour = texture {
+// Faded olive paint: sun-bleached patches, darker repainted panels and a fine
+// mottle, with bare steel showing through where the paint has chipped.
+#declare T_Paint = texture {
   pigment {
-    granite turbulence 0.4 scale 0.6
+    bozo turbulence 0.6 octaves 5 scale <1.4, 0.9, 1.4>
     color_map {
-      [0.0 rgb <0.060, 0.068, 0.045>]
-      [0.6 rgb <0.050, 0.058, 0.040>]
-      [1.0 rgb <0.085, 0.088, 0.070>]
+      [0.00 rgb <0.052, 0.060, 0.036>]
+      [0.35 rgb <0.068, 0.074, 0.044>]
+      [0.65 rgb <0.080, 0.082, 0.052>]
+      [1.00 rgb <0.102, 0.100, 0.070>]
     }
   }
-  normal { dents 0.15 scale 0.08 }
-  finish { diffuse 0.75 ambient 0.06 specular 0.08 roughness 0.08 }
+  normal { average normal_map { [1 dents 0.12 scale 0.08] [1 bumps 0.06 scale 0.4] } }
+  finish { diffuse 0.75 ambient 0.06 specular 0.06 roughness 0.1 }
 }
-// Snow lying on the horizontal armour plates
-#declare T_ArmourSnow = texture { T_Armour }
-texture {
+#declare T_Wear = texture {
   pigment {
-    slope { y }
-    turbulence 0.15
-    color_map { [0.0 rgbt 1] [0.82 rgbt 1] [0.9 rgbt <0.9, 0.92, 0.95, 0.3>] [1.0 rgb <0.9, 0.92, 0.95>] }
+    granite turbulence 0.3 scale 0.35
+    color_map { [0.0 rgbt 1] [0.72 rgbt 1] [0.76 rgbt <0.13, 0.12, 0.10, 0.2>] [1.0 rgbt <0.16, 0.15, 0.13, 0.1>] }
+  }
+  finish { diffuse 0.7 ambient 0.06 specular 0.15 roughness 0.05 }
+}
+// Mud and slush thrown up by the tracks: thick on the lower hull, thinning out
+// with an irregular upper edge, with clots of snow stuck in it.
+#declare T_Mud = texture {
+  pigment {
+    function { min(1, max(0, (1.25 - y + 0.5 * (f_noise3d(x * 1.3, y * 2.5, z * 1.3) - 0.5) + 0.25 * (f_noise3d(x * 6, y * 6, z * 6) - 0.5)) / 0.35)) }
+    color_map {
+      [0.00 rgbt 1]
+      [0.30 rgbt <0.085, 0.070, 0.052, 0.75>]
+      [0.70 rgbt <0.070, 0.056, 0.040, 0.25>]
+      [1.00 rgbt <0.055, 0.045, 0.034, 0.0>]
+    }
+  }
+  normal { granite 0.25 scale 0.12 }
+  finish { diffuse 0.7 ambient 0.05 }
+}
+#declare T_MudSnow = texture {
+  pigment {
+    function { min(1, max(0, 0.9 - y)) * f_noise3d(x * 5, y * 5, z * 5) }
+    color_map { [0.0 rgbt 1] [0.38 rgbt 1] [0.42 rgbt <0.72, 0.74, 0.78, 0.3>] [1.0 rgb <0.78, 0.80, 0.84>] }
   }
   finish { diffuse 0.8 ambient 0.12 }
 }
+// Snow lying on the horizontal plates, thinning in patches
+#declare T_TopSnow = texture {
+  pigment {
+    function { f_noise3d(x * 1.7, y * 1.7, z * 1.7) }
+    pigment_map {
+      [0.30 rgbt 1]
+      [0.42 slope { y } turbulence 0.2
+             color_map { [0.0 rgbt 1] [0.86 rgbt 1] [0.93 rgbt <0.88, 0.90, 0.94, 0.25>] [1.0 rgb <0.90, 0.92, 0.96>] }]
+    }
+  }
+  normal { bumps 0.3 scale 0.1 }
+  finish { diffuse 0.85 ambient 0.13 }
+}
+#declare T_Armour = texture { T_Paint } texture { T_Wear } texture { T_Mud } texture { T_MudSnow }
+#declare T_ArmourSnow = texture { T_Paint } texture { T_Wear } texture { T_Mud } texture { T_MudSnow } texture { T_TopSnow }
+#declare T_Barrel = texture { T_Paint } texture { T_Wear }
+  texture {
+    pigment { bozo turbulence 0.5 scale 0.5
+      color_map { [0.0 rgbt 1] [0.6 rgbt 1] [1.0 rgbt <0.04, 0.04, 0.035, 0.3>] } }
+    finish { diffuse 0.6 ambient 0.04 }
+  }
 #declare T_Steel = texture {
-  pigment { rgb <0.08, 0.08, 0.07> }
+  pigment { granite scale 0.3 color_map { [0 rgb <0.075, 0.072, 0.062>] [1 rgb <0.11, 0.10, 0.085>] } }
   finish { diffuse 0.6 ambient 0.04 specular 0.2 roughness 0.05 }
 }
+texture { T_Mud }
 #declare T_Rubber = texture {
-  pigment { rgb <0.06, 0.06, 0.06> }
+  pigment { rgb <0.05, 0.05, 0.05> }
   finish { diffuse 0.6 ambient 0.04 }
 }
+texture { T_Mud } texture { T_MudSnow }
 #declare T_Track = texture {
   pigment {
     gradient x
-    color_map { [0.0 rgb 0.05] [0.5 rgb 0.10] [0.6 rgb <0.55,0.56,0.58>] [0.7 rgb 0.07] [1.0 rgb 0.05] }
+    color_map { [0.0 rgb 0.05] [0.5 rgb 0.085] [0.6 rgb <0.20, 0.19, 0.17>] [0.7 rgb 0.06] [1.0 rgb 0.05] }
     scale 0.17
   }
   normal { gradient x 1.5 slope_map { [0 <0,1>] [0.5 <1,0>] [1 <0,-1>] } scale 0.17 }
-  finish { diffuse 0.7 ambient 0.05 specular 0.15 }
+  finish { diffuse 0.7 ambient 0.05 specular 0.1 }
+}
+texture {
+  pigment {
+    granite turbulence 0.4 scale 0.4
+    color_map { [0 rgbt <0.075, 0.060, 0.045, 0.1>] [0.5 rgbt <0.06, 0.05, 0.04, 0.5>] [1 rgbt 1] }
+  }
+  finish { diffuse 0.7 ambient 0.05 }
+}
+texture { T_MudSnow }
+#declare T_Snow = texture {
+  pigment { granite scale 0.5 color_map { [0 rgb <0.80, 0.82, 0.86>] [1 rgb <0.70, 0.73, 0.79>] } }
+  normal { average normal_map { [1 bumps 0.5 scale 0.12] [1 granite 0.25 scale 0.05] } }
+  finish { diffuse 0.82 ambient 0.15 specular 0.05 roughness 0.2 }
 }
 #declare T_Bark = texture {
   pigment { rgb <0.05, 0.045, 0.04> }
@@ -130,21 +190,23 @@ texture {
 #else
 #declare T_Armour = texture { pigment { rgb 0 } finish { ambient 0 emission 0 diffuse 0 } }
 #declare T_ArmourSnow = T_Armour
+#declare T_Barrel = T_Armour
 #declare T_Steel = T_Armour
 #declare T_Rubber = T_Armour
 #declare T_Track = T_Armour
+#declare T_Snow = T_Armour
 #declare T_Bark = texture { pigment { rgb 1 } finish { ambient 0 emission 1 diffuse 0 } }
 #end
 
 // ---------------------------------------------------------------- vehicle
 #declare HullHalfW = 1.65; // [m]
 
+// Built in place so the mud and snow on the wheels follow the hull's height
 #macro RoadWheel(X, Z)
   union {
-    cylinder { <0, 0, -0.16>, <0, 0, 0.16>, 0.36 texture { T_Rubber } }
-    cylinder { <0, 0, -0.18>, <0, 0, 0.18>, 0.28 texture { T_Armour } }
-    cylinder { <0, 0, -0.22>, <0, 0, 0.22>, 0.09 texture { T_Steel } }
-    translate <X, 0.42, Z>
+    cylinder { <X, 0.42, Z - 0.16>, <X, 0.42, Z + 0.16>, 0.36 texture { T_Rubber } }
+    cylinder { <X, 0.42, Z - 0.18>, <X, 0.42, Z + 0.18>, 0.28 texture { T_Armour } }
+    cylinder { <X, 0.42, Z - 0.22>, <X, 0.42, Z + 0.22>, 0.09 texture { T_Steel } }
   }
 #end
 
@@ -236,12 +298,39 @@ texture {
     box { <BarrelLen + 0.42, -0.2, -0.4>, <BarrelLen + 0.57, 0.2, 0.4> }
     cylinder { <BarrelLen - 0.2, 0, 0>, <BarrelLen + 1, 0, 0>, 0.1 }
   }
-  texture { T_Armour }
+  texture { T_Barrel }
   rotate z * Elevation
   translate Trunnion
 }
 
+// Kit strapped to the hull side: an unditching log, a tow cable and tool boxes
+#declare Stowage = union {
+  cylinder { <-4.3, 1.72, -1.72>, <-1.2, 1.72, -1.72>, 0.13 texture { T_Bark } }
+  cylinder { <-0.9, 1.5, -1.68>, <3.6, 1.5, -1.68>, 0.035 texture { T_Steel } }
+  cylinder { <-0.9, 1.4, -1.68>, <3.6, 1.4, -1.68>, 0.035 texture { T_Steel } }
+  box { <-0.5, 1.14, -1.7>, <0.6, 1.45, -1.45> texture { T_ArmourSnow } }
+  box { <1.0, 1.14, -1.7>, <1.9, 1.40, -1.45> texture { T_ArmourSnow } }
+  #for (I, 0, 17)
+    sphere { <-4.6 + I * 0.55, 1.11, -HullHalfW - 0.06>, 0.03 texture { T_Steel } }
+  #end
+}
+
+// Loose snow pushed up against both tracks where they have sunk in
+#declare BermSeed = seed(77);
+#declare Berms = union {
+  #for (I, 0, 44)
+    #local X = -5.0 + I * 0.23;
+    sphere { 0, 1 scale <0.34 + 0.2 * rand(BermSeed), 0.16 + 0.12 * rand(BermSeed), 0.22>
+      translate <X, 0.12, -HullHalfW - 0.08 + 0.1 * rand(BermSeed)> }
+    sphere { 0, 1 scale <0.34 + 0.2 * rand(BermSeed), 0.16 + 0.12 * rand(BermSeed), 0.22>
+      translate <X, 0.12, HullHalfW + 0.08 - 0.1 * rand(BermSeed)> }
+  #end
+  texture { T_Snow }
+}
+
 #declare Vehicle = union {
+  object { Stowage }
+  object { Berms }
   object { Hull }
   object { Casemate }
   object { Gun }
@@ -254,15 +343,41 @@ texture {
 object { Vehicle }
 
 // ---------------------------------------------------------------- ground
-#declare RutZ1 = -1.35; // [m] left-track rut centre behind the vehicle
-#declare RutZ2 = 1.35;  // [m]
-#declare RutHalfW = 0.34; // [m]
-// Groove depth profile across the vehicle's own ruts and a second set of
-// tracks crossing the foreground diagonally.
+// Ground coordinates turned into the vehicle's own frame (it stands turned
+// 8 degrees about y)
+#declare CosV = cos(radians(8));
+#declare SinV = sin(radians(8));
+#declare F_VX = function(x, z) { x * CosV + z * SinV }
+#declare F_VZ = function(x, z) { z * CosV - x * SinV }
+#declare RutHalfW = 0.36; // [m] half width of a track rut
+#declare PadPitch = 0.17; // [m] track pad pitch pressed into the rut floor
+// Across a rut at distance U [m] from its centre line: 1 on the flat floor
+// falling to 0 at the walls, and the ridge of loose snow pushed out beside it.
 #declare F_Rut = function(u) { max(0, 1 - pow(u / RutHalfW, 4)) }
-#declare F_Ruts = function(x, y, z) {
-  select(x - 0.5, max(F_Rut(z - RutZ1), F_Rut(z - RutZ2)), 0)
-  + max(F_Rut((z + 0.3 * x + 9) * 0.95), F_Rut((z + 0.3 * x + 12.2) * 0.95))
+#declare F_Berm = function(u) { exp(-pow((abs(u) - RutHalfW * 1.2) / 0.2, 2)) }
+#declare F_Pads = function(s) { 0.5 + 0.5 * cos(2 * pi * s / PadPitch) }
+// One rut with pads along S [m]
+#declare F_OneRut = function(u, s) { -0.30 * F_Rut(u) * (1 + 0.12 * F_Pads(s)) + 0.12 * F_Berm(u) }
+// The vehicle's own ruts behind it and a second pair crossing the foreground
+// diagonally; the snow height relative to the undisturbed surface, shifted
+// into 0..1 for use as a pattern.
+#declare RutSlope = 0.25;
+#declare RutNorm = 1 / sqrt(1 + RutSlope * RutSlope);
+#declare F_Cross = function(x, z, c) { F_OneRut((z + RutSlope * x + c) * RutNorm, (x - RutSlope * z) * RutNorm) }
+#declare F_Own = function(xv, zv) {
+  select(xv + 4.9, F_OneRut(zv + 1.35, xv) + F_OneRut(zv - 1.35, xv), 0)
+}
+#declare F_Snow = function(x, y, z) {
+  0.55 + F_Own(F_VX(x, z), F_VZ(x, z))
+  + F_Cross(x + 0.5 * (f_noise3d(x * 0.08, 0, z * 0.08) - 0.5), z, 11.5)
+  + F_Cross(x + 0.5 * (f_noise3d(x * 0.08, 0, z * 0.08) - 0.5), z, 14.8)
+  + 0.05 * (f_noise3d(x * 3, 0, z * 3) - 0.5)
+}
+// How deep into a rut a point is, for colouring the packed snow
+#declare F_Depth = function(x, y, z) { min(1, max(0, (0.55 - F_Snow(x, y, z)) / 0.3)) }
+// Darkening close round the tracks where the hull shuts out the sky
+#declare F_Contact = function(xv, zv) {
+  exp(-sqrt(pow(max(0, abs(xv + 0.1) - 4.9), 2) + pow(max(0, abs(zv) - 1.75), 2)) / 0.45)
 }
 
 #if (MASK = 0)
@@ -270,26 +385,30 @@ plane {
   y, 0
   texture {
     pigment {
-      function { F_Ruts(x, y, z) }
+      function { F_Depth(x, y, z) }
       color_map {
-        [0.0 rgb <0.78, 0.80, 0.84>]
-        [0.4 rgb <0.70, 0.72, 0.77>]
-        [1.0 rgb <0.55, 0.57, 0.63>]
+        [0.0 rgb <0.80, 0.82, 0.86>]
+        [0.3 rgb <0.70, 0.73, 0.80>]
+        [1.0 rgb <0.52, 0.56, 0.65>]
       }
-      warp { turbulence 0.15 }
-      scale 1
     }
     normal {
       average
       normal_map {
-        [1 bumps 0.35 scale <3, 1, 2>]
-        [1 function { F_Ruts(x, y, z) } 2.5]
-        [1 gradient x 0.8 slope_map { [0 <0,1>] [0.5 <1,0>] [1 <0,-1>] } scale 0.17
-            warp { turbulence 0.01 } ]
-        [1 granite 0.2 scale 0.06]
+        [2.2 function { F_Snow(x, y, z) } 10 accuracy 0.015]
+        [1 bumps 0.3 scale <3, 1, 2>]
+        [1 wrinkles 0.25 scale <9, 1, 5>]
+        [0.6 granite 0.15 scale 0.06]
       }
     }
     finish { diffuse 0.82 ambient 0.16 specular 0.06 roughness 0.2 brilliance 0.9 }
+  }
+  texture {
+    pigment {
+      function { F_Contact(F_VX(x, z), F_VZ(x, z)) }
+      color_map { [0 rgbt <0.32, 0.36, 0.46, 1>] [1 rgbt <0.32, 0.36, 0.46, 0.35>] }
+    }
+    finish { diffuse 0.8 ambient 0.1 }
   }
 }
 #else
@@ -354,111 +473,130 @@ box {
 
 // ---------------------------------------------------------------- the shot
 #if (MASK = 0)
-// The smoke carries its own shading: it glows brighter where it faces the
-// sky and darker underneath, which looks like lit smoke at a small fraction
-// of the cost of scattering media with shadow rays. Its puffs are summed into
-// one density function inside a single container.
-#include "functions.inc"
+// The smoke carries its own shading rather than scattering light, which costs
+// a fraction of shadowed scattering media: it is lighter where little smoke
+// lies between it and the bright sky above, darker and browner underneath,
+// and glows orange close to the muzzle. Its puffs are summed into one density
+// function inside a single container, then warped and eroded by noise so the
+// billows break up into wisps at their edges.
 #declare SmokeSeed = seed(203);
-#declare NPuffs = 28;
+#declare NPuffs = 50;
 #declare PuffC = array[NPuffs];
 #declare PuffR = array[NPuffs];
-// A billowing cloud carried forward from the muzzle brake and rising out of
-// the top of the frame, with small puffs from the baffles beside the muzzle
-#for (I, 0, 15)
-  #declare PuffC[I] = Muzzle + BarrelDir * (0.3 + I * 0.35 + 0.6 * rand(SmokeSeed))
-    + <-1.0 + 2.0 * rand(SmokeSeed), -0.3 + 0.25 * I + 1.2 * rand(SmokeSeed), -1.5 + 3 * rand(SmokeSeed)>;
-  #declare PuffR[I] = 1.0 + 0.1 * I + 0.8 * rand(SmokeSeed);
+#declare Side = <-BarrelDir.y, BarrelDir.x, 0>;
+// The main billow, carried forward from the muzzle brake and rising out of
+// the top of the frame, growing as it goes
+#for (I, 0, 29)
+  #local T = I / 29;
+  #declare PuffR[I] = 0.6 + 2.3 * T + 0.6 * rand(SmokeSeed);
+  #declare PuffC[I] = Muzzle + BarrelDir * (0.5 + 4.2 * T) + y * (5.5 * T * T + 0.6 * T)
+    + <rand(SmokeSeed) - 0.5, rand(SmokeSeed) - 0.5, rand(SmokeSeed) - 0.5> * <1.6, 1.4, 2.4> * (0.4 + PuffR[I]);
 #end
-#for (I, 24, NPuffs - 1)
-  #declare PuffC[I] = Muzzle + <-2.5 + 4 * rand(SmokeSeed), 3 + 3 * rand(SmokeSeed), -1 + 2 * rand(SmokeSeed)>;
-  #declare PuffR[I] = 1.8 + 0.8 * rand(SmokeSeed);
+// Jets from the baffles of the muzzle brake, blown out sideways and back
+#for (I, 30, 41)
+  #local S = (mod(I, 2) * 2 - 1);
+  #local K = rand(SmokeSeed);
+  #declare PuffR[I] = 0.45 + 0.6 * K;
+  #declare PuffC[I] = Muzzle - BarrelDir * (0.2 + 1.2 * K) + z * S * (0.5 + 2.0 * K)
+    + Side * (rand(SmokeSeed) - 0.5) * 1.4 + y * (0.8 * K);
 #end
-#for (I, 16, 23)
-  #declare PuffC[I] = Muzzle + <-1.6 + 3.2 * rand(SmokeSeed), -1.2 + 2.4 * rand(SmokeSeed), -1.5 + 3 * rand(SmokeSeed)>;
-  #declare PuffR[I] = 0.6 + 0.6 * rand(SmokeSeed);
+// Older, drifting smoke high up
+#for (I, 42, NPuffs - 1)
+  #declare PuffR[I] = 1.2 + 1.1 * rand(SmokeSeed);
+  #declare PuffC[I] = Muzzle + <-3 + 7 * rand(SmokeSeed), 3.5 + 4.5 * rand(SmokeSeed), -2 + 4 * rand(SmokeSeed)>;
 #end
 
-// The sum of the puffs is spelt out with literal centres and radii, which is
-// what a function body needs.
+// Function bodies need literal numbers, so the sum of the puffs is spelt out.
 #include "strings.inc"
-#declare PuffSum = "";
-#for (I, 0, NPuffs - 1)
-  #declare PuffSum = concat(PuffSum,
-    "max(0, 1 - (pow(x - (", str(PuffC[I].x, 0, 4), "), 2) + pow(y - (", str(PuffC[I].y, 0, 4),
-    "), 2) + pow(z - (", str(PuffC[I].z, 0, 4), "), 2)) / ", str(PuffR[I] * PuffR[I], 0, 4), ") + ");
+#macro PuffSumAt(Dx, Dy, Dz, First, Last, Step)
+  #local Sum = "";
+  #for (I, First, Last, Step)
+    #local Sum = concat(Sum,
+      "max(0, 1 - (pow(x - (", str(PuffC[I].x - Dx, 0, 3), "), 2) + pow(y - (", str(PuffC[I].y - Dy, 0, 3),
+      "), 2) + pow(z - (", str(PuffC[I].z - Dz, 0, 3), "), 2)) / ", str(PuffR[I] * PuffR[I], 0, 3), ") + ");
+  #end
+  concat(Sum, "0")
 #end
-#declare F_Puffs = function { Parse_String(concat(PuffSum, "0")) }
+#declare F_Puffs = function { Parse_String(PuffSumAt(0, 0, 0, 0, NPuffs - 1, 1)) }
+// For the shading only the rough envelope of the cloud counts: a few of the
+// larger puffs looked at from 1.4 m further towards the bright sky.
+#declare SkyDir = vnormalize(<-0.35, 1, -0.45>) * 1.4;
+#declare F_PuffsSky = function { Parse_String(PuffSumAt(SkyDir.x, SkyDir.y, SkyDir.z, 1, NPuffs - 1, 3)) }
 #declare F_Smoke = function {
-  F_Puffs(x + 1.1 * (f_noise3d(x * 0.7, y * 0.7, z * 0.7) - 0.5) + 0.45 * (f_noise3d(x * 2.1, y * 2.1, z * 2.1) - 0.5),
-          y + 1.1 * (f_noise3d(x * 0.7 + 31, y * 0.7, z * 0.7) - 0.5) + 0.45 * (f_noise3d(x * 2.1 + 17, y * 2.1, z * 2.1) - 0.5),
-          z + 0.8 * (f_noise3d(x * 0.7, y * 0.7 + 13, z * 0.7) - 0.5))
-  * (0.45 + 0.8 * f_noise3d(x * 3.1, y * 3.1, z * 3.1) + 0.3 * f_noise3d(x * 7, y * 7, z * 7))
+  F_Puffs(x + 1.2 * (f_noise3d(x * 0.6, y * 0.6, z * 0.6) - 0.5) + 0.5 * (f_noise3d(x * 1.9, y * 1.9, z * 1.9) - 0.5),
+          y + 1.2 * (f_noise3d(x * 0.6 + 31, y * 0.6, z * 0.6) - 0.5) + 0.5 * (f_noise3d(x * 1.9 + 17, y * 1.9, z * 1.9) - 0.5),
+          z + 0.9 * (f_noise3d(x * 0.6, y * 0.6 + 13, z * 0.6) - 0.5))
+  - 0.45 * f_noise3d(x * 3.3, y * 3.3, z * 3.3) - 0.25 * f_noise3d(x * 7.5, y * 7.5, z * 7.5)
 }
-#declare F_SmokeDensity = function { min(1, max(0, (F_Smoke(x, y, z) - 0.08) / 0.3)) }
+#declare F_SmokeDensity = function { min(1, max(0, (F_Smoke(x, y, z) + 0.05) / 0.4)) }
+#declare F_Lit = function { 1 / (1 + 2.2 * F_PuffsSky(x, y, z)) }
+#declare MuzzleX = Muzzle.x;
+#declare MuzzleZ = Muzzle.z;
+#declare F_Glow = function { exp(-(pow(x - MuzzleX, 2) + pow(y - MuzzleY, 2) + pow(z - MuzzleZ, 2)) / 0.35) }
 box {
-  Muzzle + <-5.5, -2.8, -4>, Muzzle + <9, 10, 4.5>
+  Muzzle + <-5.5, -3.0, -4.5>, Muzzle + <9, 10, 5>
   hollow
   pigment { rgbt 1 }
   interior {
     media {
-      method 3 intervals 1 samples 6
-      absorption rgb 3.2
+      method 3 intervals 1 samples 3 aa_level 1
+      absorption rgb <3.3, 3.4, 3.5>
       density { function { F_SmokeDensity(x, y, z) } }
     }
     media {
-      method 3 intervals 1 samples 6
-      emission rgb <0.40, 0.40, 0.42> * 0.8
+      method 3 intervals 1 samples 3 aa_level 1
+      emission rgb 1.0
+      density { function { F_SmokeDensity(x, y, z) } }
       density {
-        function { F_SmokeDensity(x, y, z) * min(1, max(0.22, (y - MuzzleY + 2.5) / 8)) }
+        function { F_Lit(x, y, z) * min(1, max(0.3, (y - MuzzleY + 3) / 7)) }
+        color_map { [0 rgb <0.07, 0.062, 0.055>] [0.5 rgb <0.20, 0.195, 0.19>] [1 rgb <0.47, 0.48, 0.51>] }
+      }
+      density {
+        function { min(1, F_Glow(x, y, z)) }
+        color_map { [0 rgb 1] [1 rgb <3.2, 1.5, 0.55>] }
       }
     }
   }
 }
-// Fireball of the muzzle flash
+// Fireball of the muzzle flash: small, yellow at the core, mostly swallowed
+// by its own smoke
 sphere {
   0, 1
   hollow
   pigment { rgbt 1 }
   interior {
     media {
-      method 3
-      intervals 1
-      samples 12
-      emission rgb <1.0, 0.30, 0.04> * 2.5
+      method 3 intervals 1 samples 10
+      emission rgb <1.0, 0.45, 0.1> * 7
       density {
         spherical
-        turbulence 0.5
-        octaves 4
-        density_map { [0 rgb 0] [0.35 rgb 0] [0.6 rgb 0.6] [1 rgb 1.6] }
+        turbulence 0.35 octaves 4
+        density_map { [0 rgb 0] [0.4 rgb 0] [0.7 rgb <0.6, 0.45, 0.3>] [1 rgb <2, 1.8, 1.4>] }
       }
     }
   }
-  scale <0.75, 0.42, 0.42>
+  scale <0.7, 0.38, 0.38>
   rotate z * Elevation
   translate Muzzle + BarrelDir * 0.7
 }
-// Snow dust thrown up by the blast along the ground in front of the vehicle
-sphere {
-  0, 1
+// Snow dust thrown up by the blast along the ground in front of the vehicle:
+// low, wide billows of powder with a ragged top, thinning out sideways.
+#declare F_Dust = function {
+  max(0, 1 - (pow((x - 9.5) / 6.5, 2) + pow(y / (1.4 + 1.2 * f_noise3d(x * 0.35, 0, z * 0.35)), 2) + pow((z - 2) / 5, 2)))
+  * (0.2 + 1.6 * f_noise3d(x * 0.9 + 0.3 * y, y * 1.3, z * 0.9))
+  + 0.35 * (f_noise3d(x * 3.5, y * 3.5, z * 3.5) - 0.5)
+}
+box {
+  <2.5, -0.1, -3.2>, <16.5, 3.2, 7.2>
   hollow
   pigment { rgbt 1 }
   interior {
     media {
-      method 3
-      intervals 1
-      samples 10
-      absorption rgb 0.5
-      emission rgb <0.80, 0.81, 0.84> * 0.5
-      density {
-        spherical
-        turbulence 0.9
-        octaves 5
-        density_map { [0 rgb 0] [0.4 rgb 0] [1 rgb 0.7] }
-      }
+      method 3 intervals 1 samples 5
+      absorption rgb 1.3
+      emission rgb <0.80, 0.82, 0.86> * 0.95
+      density { function { min(1, max(0, (F_Dust(x, y, z) - 0.15) / 0.6)) } }
     }
   }
-  scale <6, 1.5, 4>
-  translate <7.5, 0, 2.5>
 }
 #end
