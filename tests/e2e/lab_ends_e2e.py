@@ -1,0 +1,236 @@
+"""Ends projectile-lab many times by each way a pupil or the system has to end it, on a real X server whose
+display mode can switch, and checks every time that the process exits with code 0 and that the display is back
+at the size it had before the program started. A fault that shows once in twenty ends is what this is for.
+
+    xharness.py --server xorg --size 1920x1080 --wm openbox -- \
+        python3 lab_ends_e2e.py PROGRAM [--repeat N] WAY [WAY...]
+
+WAY is one of the names in WAYS below, or "all". Each way runs N times (20 unless told); the next run starts
+as soon as the previous one has ended. Every failed run is reported with its way, its repetition, the exit
+code and the display size that xrandr gives.
+"""
+
+import argparse
+import os
+import signal
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lab_e2e  # noqa: E402
+import lab_program_e2e as lab  # noqa: E402
+
+WAIT = lab.WAIT                   # [s] bound of every wait for the program
+END_WAIT = 8.0                    # [s] bound of the wait for the end once it was asked for
+RESTORE_GRACE = 3.0               # [s] after a failed run: how long to watch for a late restoration
+
+ITEM_75 = 4                       # index of "75 градусов" in the angle group
+FLIGHT_75_DURATION = 1.932        # [s]
+ESCAPE_AFTER_THROW = 0.15         # [s] from the throw click to the Escape key
+ESCAPE_LATEST = 0.3               # [s] the Escape must be on its way by then, or the run proves nothing
+FLIGHT_END_EARLIEST = 1.5         # [s] after the throw click: the flight has to be over first
+FLIGHT_END_LATEST = 6.0           # [s] after the throw click
+NARROW_ARROW_WIDTH = 40           # [px] the 75-degree arrow is 29 wide; every other one is wider than this
+
+
+def radio_item_point(index):
+    """GroupBox1 point [px] in the middle of the text of the angle item with this index."""
+    item_height = (lab.RADIO_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
+    return (lab.RADIO_GROUP1[0] + 60,
+            lab.RADIO_GROUP1[1] + lab.RADIO_CAPTION_HEIGHT + index * item_height + item_height // 2)
+
+
+class EndRun(lab.LabRun):
+    """A run of the program started elsewhere, so that the caller stops it by its process id at once when the
+    run fails, and the next run does not meet it."""
+
+    def __init__(self, test, program):
+        self.test = test
+        self.program = program
+        self.window = lab_e2e.wait_for_window(name=lab.WINDOW_TITLE, pid=program.pid, timeout=WAIT)
+        self.origin = None
+
+    def open_page(self, page):
+        self.click_button(lab.PAGE_BUTTON_TOPS[page])
+        self.wait_page(page)
+
+    def red_arrow_pixels(self, image, left_offset=0):
+        left, top, width, height = lab.ARROW_AREA
+        box = (left + left_offset, top, width - left_offset, height)
+        return self.count_in_page_box(image, box, lambda colour: lab._near(colour, lab.ARROW_RED, 40))
+
+
+# Each way does what ends the program and returns None, or the moment [s, time.monotonic()] from which the
+# end's delay is measured together with the earliest and latest delays [s] allowed.
+
+def by_exit_button(run):
+    run.click_button(lab.EXIT_BUTTON_TOP)
+
+
+def by_escape_on(page):
+    def end(run):
+        if page != "title":
+            run.open_page(page)
+        lab_e2e.key("Escape")
+    return end
+
+
+def by_escape_in_range_entry(run):
+    run.open_page("experiment")
+    lab_e2e.click(*run.group_box1_point(*lab._box_centre(*lab.EDIT_D)))
+    lab_e2e.type_text("7")
+    lab_e2e.key("Escape")
+
+
+def by_close_box(run):
+    lab_e2e.click(*lab_e2e.close_button(run.window))
+
+
+def by_alt_f4(run):
+    lab_e2e.key("alt+F4")
+
+
+def by_escape_during_flight(run):
+    run.open_page("experiment")
+    lab_e2e.click(*run.group_box1_point(*radio_item_point(ITEM_75)))
+
+    def arrow_75_shown():
+        image = lab_e2e.grab_screen()
+        return run.red_arrow_pixels(image) >= 50 and run.red_arrow_pixels(image, NARROW_ARROW_WIDTH) == 0
+    lab_e2e.wait_for(arrow_75_shown, WAIT, interval=0.1, what="the 75-degree arrow")
+    thrown_at = time.monotonic()
+    lab_e2e.click(*run.group_box1_point(*lab._box_centre(*lab.SB1)))
+    time.sleep(max(0.0, thrown_at + ESCAPE_AFTER_THROW - time.monotonic()))
+    escape_at = time.monotonic()
+    lab_e2e.key("Escape", delay_ms=0)
+    run.test.assertLess(escape_at - thrown_at, ESCAPE_LATEST, "the Escape came too late after the throw click")
+    return thrown_at, FLIGHT_END_EARLIEST, FLIGHT_END_LATEST
+
+
+def by_signal(number):
+    return lambda run: run.program.process.send_signal(number)
+
+
+WAYS = {
+    "exit_button": by_exit_button,
+    "escape_title": by_escape_on("title"),
+    "escape_theory": by_escape_on("theory"),
+    "escape_experiment": by_escape_on("experiment"),
+    "escape_questions": by_escape_on("questions"),
+    "escape_range_entry": by_escape_in_range_entry,
+    "close_box": by_close_box,
+    "alt_f4": by_alt_f4,
+    "escape_during_flight": by_escape_during_flight,
+    "sigterm": by_signal(signal.SIGTERM),
+    "sigint": by_signal(signal.SIGINT),
+    "sighup": by_signal(signal.SIGHUP),
+}
+
+SELECTED = []
+REPEAT = 20
+
+
+def size_text(size):
+    return f"{size[0]}x{size[1]}" if size else "unknown"
+
+
+class RepeatedEnds(unittest.TestCase):
+    """Every selected way, REPEAT times in a row, each run from a fresh start to its end."""
+
+    def setUp(self):
+        self.start_size = lab_e2e.screen_size()
+        self.assertNotEqual(self.start_size, lab.LAB_SCREEN, "the session must start at another size")
+        self.delays = {}  # [s] per way that times its end
+
+    def start(self):
+        program = lab_e2e.Program(lab.PROGRAM)
+        try:
+            run = EndRun(self, program)
+            lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
+            run.wait_placed((0, 0))
+            run.wait_page("title")
+            run.wait_focused()
+        except BaseException:
+            program.stop()
+            raise
+        return run
+
+    def one_end(self, way, end):
+        """Starts the program, ends it by way and returns None or the text of what went wrong."""
+        run = self.start()
+        try:
+            timing = end(run)
+            try:
+                code = run.program.wait_exit(END_WAIT)
+            except TimeoutError:
+                code = None
+            ended_at = time.monotonic()
+        finally:
+            run.program.stop()
+        size = lab_e2e.screen_size()
+        problems = []
+        if code != 0:
+            problems.append(f"exit code {code}" if code is not None else f"still running after {END_WAIT} s")
+        if size != self.start_size:
+            later = "back a moment later" if self._returns(RESTORE_GRACE) else f"still so {RESTORE_GRACE} s later"
+            problems.append(f"display {size_text(size)} at the end, not {size_text(self.start_size)} ({later})")
+        if timing is not None:
+            since, earliest, latest = timing
+            delay = ended_at - since
+            self.delays.setdefault(way, []).append(delay)
+            if not earliest < delay < latest:
+                problems.append(f"ended {delay:.2f} s after the throw click, not within {earliest}..{latest} s")
+        if problems:
+            stderr = run.program.stderr.strip()
+            return (f"{'; '.join(problems)} (exit code {code}, xrandr {size_text(size)})"
+                    + (f"; stderr: {stderr!r}" if stderr else ""))
+        return None
+
+    def _returns(self, timeout):
+        try:
+            lab_e2e.wait_for(lambda: lab_e2e.screen_size() == self.start_size, timeout)
+            return True
+        except TimeoutError:
+            return False
+
+    def test_every_end_exits_0_and_restores_the_display(self):
+        for way in SELECTED:
+            failures = 0
+            started = time.monotonic()
+            for repetition in range(1, REPEAT + 1):
+                with self.subTest(way=way, repetition=repetition):
+                    if lab_e2e.screen_size() != self.start_size:
+                        # A run before failed to restore it; set it back so that this run is one of its own.
+                        lab_e2e.set_screen_size(*self.start_size)
+                    try:
+                        problem = self.one_end(way, WAYS[way])
+                    except Exception as error:
+                        problem = f"{type(error).__name__}: {error} (xrandr {size_text(lab_e2e.screen_size())})"
+                    if problem is not None:
+                        failures += 1
+                        print(f"FAIL way {way}, repetition {repetition}/{REPEAT}: {problem}", flush=True)
+                        self.fail(f"way {way}, repetition {repetition}/{REPEAT}: {problem}")
+            elapsed = time.monotonic() - started
+            print(f"way {way}: {REPEAT - failures}/{REPEAT} ends exited 0 with the display at "
+                  f"{size_text(self.start_size)}, {elapsed:.1f} s, {elapsed / REPEAT:.2f} s a run"
+                  + (f"; ends {min(self.delays[way]):.2f} .. {max(self.delays[way]):.2f} s after the throw click"
+                     if self.delays.get(way) else ""), flush=True)
+
+
+def main():
+    global SELECTED, REPEAT
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("program")
+    parser.add_argument("--repeat", type=int, default=20, help="runs of each way (default 20)")
+    parser.add_argument("ways", nargs="+", choices=[*WAYS, "all"], metavar="WAY")
+    args = parser.parse_args()
+    lab.PROGRAM = args.program
+    REPEAT = args.repeat
+    SELECTED = list(WAYS) if "all" in args.ways else args.ways
+    lab.load_pictures()
+    unittest.main(argv=[sys.argv[0], "-v"])
+
+
+if __name__ == "__main__":
+    main()
