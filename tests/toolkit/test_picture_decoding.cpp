@@ -236,6 +236,24 @@ qsizetype FrameHeader(const QByteArray& jpeg)
     throw std::runtime_error("fixture has no frame header");
 }
 
+// The JPEG with its first scan (marker, header and entropy-coded data) repeated `copies` more times: libjpeg
+// only warns about a repeated scan and decodes each one over the whole picture.
+QByteArray RepeatFirstScan(const QByteArray& jpeg, int copies)
+{
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    if (scan < 0) {
+        throw std::runtime_error("fixture has no scan");
+    }
+    qsizetype end = scan + 2 + (static_cast<uchar>(jpeg[scan + 2]) << 8 | static_cast<uchar>(jpeg[scan + 3]));
+    // The data ends at the next marker: 0xFF followed by anything but a stuffed 0x00 or a restart marker.
+    while (end + 1 < jpeg.size() &&
+           !(static_cast<uchar>(jpeg[end]) == 0xFF && static_cast<uchar>(jpeg[end + 1]) != 0x00 &&
+             (static_cast<uchar>(jpeg[end + 1]) < 0xD0 || static_cast<uchar>(jpeg[end + 1]) > 0xD7))) {
+        ++end;
+    }
+    return jpeg.left(end) + jpeg.mid(scan, end - scan).repeated(copies) + jpeg.mid(end);
+}
+
 bool Near(QRgb actual, QRgb expected, int tolerance)
 {
     return qAbs(qRed(actual) - qRed(expected)) <= tolerance && qAbs(qGreen(actual) - qGreen(expected)) <= tolerance &&
@@ -479,6 +497,9 @@ void PictureDecodingTest::jpegBrokenDataRefused_data()
     huge[frameHeader + 5] = huge[frameHeader + 7] = static_cast<char>(60000 >> 8);
     huge[frameHeader + 6] = huge[frameHeader + 8] = static_cast<char>(60000 & 0xFF);
     QTest::newRow("3.6 gigapixels") << huge;
+
+    // A few kilobytes of repeated scans would keep the decoder busy for as long as the file is long.
+    QTest::newRow("endless scans") << RepeatFirstScan(EncodeJpeg({Noise({64, 64}), false, true}), 100);
 }
 
 void PictureDecodingTest::jpegBrokenDataRefused()
