@@ -6,11 +6,16 @@
 #include "toolkit/typed_character.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace toolkit {
 
-TEdit::TEdit(QWidget* parent, const TEditProps& props) : QLineEdit(parent)
+TEdit::TEdit(QWidget* parent, const TEditProps& props) : QLineEdit(parent), flat_(props.Flat)
 {
+    if (flat_) {
+        setFrame(false);
+        setTextMargins(1, 1, 1, 1);
+    }
     setGeometry(props.Bounds.ToQRect());
     if (props.Font)
         setFont(props.Font->ToQFont());
@@ -25,6 +30,16 @@ void TEdit::SetFontColor(const QColor& colour)
     QPalette palette = this->palette();
     palette.setColor(clWindowText, colour);
     setPalette(palette);
+}
+
+void TEdit::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    if (!flat_)
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event)

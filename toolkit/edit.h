@@ -17,6 +17,8 @@ struct TEditProps {
     TBounds Bounds;
     std::optional<TFont> Font;  // none: the parent's font
     bool Visible = true;
+    // A one-pixel window-frame line instead of the style's sunken frame.
+    bool Flat = false;
     // What a screen reader calls the entry; the text in it is read as its value.
     QString AccessibleName;
 };
@@ -33,6 +35,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool flat_;
 };
 
 }  // namespace toolkit

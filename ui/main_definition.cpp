@@ -158,7 +158,7 @@ void TmainForm::DefineExperimentPage()
                                               .Items = {"15 градусов", "30 градусов", "45 градусов", "60 градусов",
                                                         "75 градусов"}});
     SB1 = new TSpeedButton(GroupBox1, {.Bounds = {424, 19, 145, 28}, .Caption = "бросок", .Font = Arial24});
-    Edit_d = new edit_interceptor::TEdit(GroupBox1, {.Bounds = {424, 51, 145, 33},
+    Edit_d = new edit_interceptor::TEdit(GroupBox1, {.Bounds = {424, 51, 145, 33}, .Flat = true,
                                                       .AccessibleName = "Дальность, м"});
     Label12 = new TLabel(GroupBox1, {.Bounds = {427, 85, 135, 27}, .Caption = "Дальность, м",
                                      .Font = TimesNewRoman24});
@@ -166,7 +166,7 @@ void TmainForm::DefineExperimentPage()
                                                 .Font = Arial24});
     SpeedButton1 = new TSpeedButton(GroupBox1, {.Bounds = {424, 155, 145, 28}, .Caption = "сброс",
                                                 .Font = Arial24});
-    Edit_prov = new edit_interceptor::TEdit(GB2, {.Bounds = {605, 692, 121, 33}, .Font = Arial24,
+    Edit_prov = new edit_interceptor::TEdit(GB2, {.Bounds = {605, 692, 121, 33}, .Font = Arial24, .Flat = true,
                                                   .AccessibleName = "Результат проверки"});
 }
 
