@@ -20,7 +20,8 @@ TApplication Application;
 
 namespace {
 
-// The layout is in device pixels at 96 DPI: no desktop scale factor may stretch it.
+// How Qt is to draw for the lab. The layout is in device pixels at 96 DPI: no desktop scale factor may stretch
+// it.
 void PrepareEnvironment()
 {
     for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
@@ -28,6 +29,10 @@ void PrepareEnvironment()
         qunsetenv(name);
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_FONT_DPI", "96");
+    // A flight flushes a few small rectangles to the X server for each of up to 1001 steps. Through shared
+    // memory every flush waits for the server to be done with the last one; sent over the connection, the few
+    // kilobytes cost a third as much.
+    qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
 #if !defined(_WIN32)
@@ -38,6 +43,10 @@ bool WillUseX11()
     return platform.isEmpty() || platform.startsWith("xcb");
 }
 #endif
+
+// The grid WaitUntil wakes on: about one frame of a 60 Hz display, which could not show apart the steps that
+// fall due within it anyway; each of them is still shown, one after the other.
+constexpr std::chrono::steady_clock::duration kPacingTick = std::chrono::milliseconds(16);
 
 // Wakes a waiting event loop when a timer it started fires; the timer event itself needs no handling.
 class WakeUp : public QObject {
@@ -121,12 +130,16 @@ void TApplication::WaitUntil(std::chrono::steady_clock::time_point showAt)
 {
     if (!pacing_)
         return;
-    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(showAt - std::chrono::steady_clock::now());
-    if (remaining.count() <= 0)
+    const auto now = std::chrono::steady_clock::now();
+    if (showAt <= now)
         return;
-    // The timer fires no earlier than showAt, and again every `remaining` should a wake-up come early.
+    // Waking up costs more than a step's paint: wake on a coarse grid of ticks, no earlier than showAt, so that
+    // the steps falling due within one tick are shown one after the other on a single wake-up.
+    const auto wakeAt = showAt + (kPacingTick - (showAt.time_since_epoch() % kPacingTick)) % kPacingTick;
+    const auto interval = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
+    // The timer fires again every `interval` should a wake-up come early.
     WakeUp wakeUp;
-    const int timer = wakeUp.startTimer(remaining, Qt::PreciseTimer);
+    const int timer = wakeUp.startTimer(interval, Qt::PreciseTimer);
     while (std::chrono::steady_clock::now() < showAt)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     wakeUp.killTimer(timer);
