@@ -53,7 +53,6 @@ public:
     // Waits until `showAt`, handling events meanwhile, without spinning. Returns at once while pacing is off.
     void WaitUntil(std::chrono::steady_clock::time_point showAt);
     void SetPacing(bool on) { pacing_ = on; }
-    bool Pacing() const { return pacing_; }
 
     // Marks the application as terminated and ends the message loop (and any modal loop open inside it) as soon
     // as control returns to it; a handler that is running goes on to its end.

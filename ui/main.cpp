@@ -28,7 +28,8 @@ constexpr int kPageHeight = 850;                   // [px]
 constexpr QPoint kBallRest{96, 575};               // [px] in the experiment page
 constexpr int kChartOriginLeft = 100;              // [px] in the experiment page
 constexpr int kArrowFootRow = 581;                 // [px]: the row below the chart's origin
-constexpr QRect kWholeOverlay{0, 0, 1000, 500};    // [px]
+constexpr int kOverlayWidth = 1000;                // [px]
+constexpr int kOverlayHeight = 500;                // [px]
 
 }  // namespace
 
@@ -78,8 +79,7 @@ void TmainForm::PrepareExperimentPage()
     TCanvas& overlay = Img_1->Canvas();
     overlay.Pen.Color = clBlack;
     overlay.Brush.Color = clBlue;
-    overlay.FillRect(kWholeOverlay.left(), kWholeOverlay.top(), kWholeOverlay.right() + 1,
-                     kWholeOverlay.bottom() + 1);
+    overlay.FillRect(0, 0, kOverlayWidth, kOverlayHeight);
     Img_1->SetTransparent(true);
     Edit_prov->setVisible(false);
     Edit_prov->SetAlignment(taCenter);
@@ -131,8 +131,7 @@ void TmainForm::SpeedButton1Click(QObject*)
 {
     Img_shar->move(kBallRest);
     Img_vek->Picture().Clear();
-    Img_1->Canvas().FillRect(kWholeOverlay.left(), kWholeOverlay.top(), kWholeOverlay.right() + 1,
-                             kWholeOverlay.bottom() + 1);
+    Img_1->Canvas().FillRect(0, 0, kOverlayWidth, kOverlayHeight);
     Img_1->SetTransparent(true);
     Edit_d->setText(QString());
     Edit_prov->setVisible(false);
