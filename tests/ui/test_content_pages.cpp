@@ -1,20 +1,17 @@
 // The title, theory and control-questions pages offscreen: frames, pictures and labels at their places and in
 // their paint order, the label layout (sizes, line breaks, kept blanks), fonts and colours, a desktop colour
 // scheme whose window colour is not white, and pages that neither take focus nor react to the mouse.
-#include "lab_window_fixture.h"
+#include "page_pixels.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QRegularExpression>
 
-#include <functional>
 #include <map>
 
 using namespace lab_test;
 
 namespace {
-
-const QColor kLightYellow{255, 255, 224};  // a desktop window colour other than white
 
 using BlankRuns = QMap<int, int>;  // blanks in a run -> how many such runs
 
@@ -39,9 +36,6 @@ QWidget* Element(TmainForm* form, const QString& name)
     return found->second;
 }
 
-QRgb Rgb(const QColor& colour) { return colour.rgb() | 0xFF000000u; }
-QRgb Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }
-
 // The page's own element that is painted last at a page point: the one whose pixel shows there; null: the page.
 QWidget* TopmostAt(QWidget* page, QPoint point)
 {
@@ -52,16 +46,6 @@ QWidget* TopmostAt(QWidget* page, QPoint point)
             topmost = widget;
     }
     return topmost;
-}
-
-// Whether a label's pixels hold its text colour in full somewhere: the text is drawn in that colour.
-bool HasPixelsOf(const QImage& image, QRect box, QRgb colour)
-{
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
-            if (Pixel(image, x, y) == colour)
-                return true;
-    return false;
 }
 
 }  // namespace
@@ -100,26 +84,11 @@ private slots:
     void showingAPageAgainGivesTheSamePixels();
 
 private:
-    // Starts the lab under the default scheme or one whose window colour is light yellow.
-    TmainForm* Start(bool yellowScheme)
-    {
-        if (yellowScheme) {
-            QPalette palette = QApplication::palette();
-            palette.setColor(QPalette::Base, kLightYellow);
-            QApplication::setPalette(palette);
-        }
-        return StartLab();
-    }
     // The page shown and grabbed.
     QImage Show(TmainForm* form, QWidget* page)
     {
         form->ShowPage(static_cast<toolkit::TGroupBox*>(page));
         return Grab(page);
-    }
-    static void AddSchemeRows(const char* name, const std::function<void(QTestData&)>& columns)
-    {
-        for (const bool yellow : {false, true})
-            columns(QTest::addRow("%s, %s scheme", name, yellow ? "yellow" : "default") << yellow);
     }
 
     QPalette defaultPalette_;
@@ -146,11 +115,7 @@ void ContentPagesTest::pagesHoldTheirElementsInTableOrder()
     QList<QWidget*> expected;
     for (const QString& name : elements)
         expected << Element(form, name);
-    QList<QWidget*> children;
-    for (QObject* child : Element(form, page)->children())
-        if (auto* widget = qobject_cast<QWidget*>(child))
-            children << widget;
-    QCOMPARE(children, expected);
+    QCOMPARE(ChildWidgets(Element(form, page)), expected);
 }
 
 void ContentPagesTest::framesOutlineExactlyTheirBox_data()
@@ -181,7 +146,7 @@ void ContentPagesTest::framesOutlineExactlyTheirBox()
     QFETCH(QString, page);
     QFETCH(QString, shape);
     QFETCH(QRect, box);
-    TmainForm* form = Start(yellow);
+    TmainForm* form = StartUnderScheme(yellow);
     QWidget* pageBox = Element(form, page);
     QWidget* frame = Element(form, shape);
     QCOMPARE(frame->geometry(), box);
@@ -258,31 +223,13 @@ void ContentPagesTest::picturesCoverTheirBoxOrLetThePageShow()
     QFETCH(QString, picture);
     QFETCH(QRect, box);
     QFETCH(bool, transparent);
-    TmainForm* form = Start(yellow);
+    TmainForm* form = StartUnderScheme(yellow);
     QWidget* pageBox = Element(form, page);
     auto* image = static_cast<toolkit::TImage*>(Element(form, picture));
     QCOMPARE(image->geometry(), box);
     QCOMPARE(image->Transparent(), transparent);
-    const toolkit::TGraphic* graphic = image->Picture().Graphic();
-    QVERIFY(graphic);
-    const QImage& pixels = graphic->Pixels();
-    QCOMPARE(pixels.size(), box.size());
     const QImage shown = Show(form, pageBox);
-    const QRgb pageColour = Rgb(pageBox->palette().color(QPalette::Base));
-    const std::optional<QRgb> seeThrough = graphic->TransparentColor();
-    int pageShowsThrough = 0;
-    for (int y = 0; y < box.height(); ++y) {
-        for (int x = 0; x < box.width(); ++x) {
-            const QRgb own = Pixel(pixels, x, y);
-            const bool through = transparent && seeThrough && own == (*seeThrough | 0xFF000000u);
-            pageShowsThrough += through;
-            const QRgb expected = through ? pageColour : own;
-            if (Pixel(shown, box.left() + x, box.top() + y) != expected)
-                QFAIL(qPrintable(QStringLiteral("picture pixel %1,%2").arg(x).arg(y)));
-        }
-    }
-    if (transparent)
-        QVERIFY(pageShowsThrough > box.width() * box.height() / 2);
+    RequirePictureShown(shown, *image, Rgb(pageBox->palette().color(QPalette::Base)));
 }
 
 void ContentPagesTest::captionTextCellIsRowsZeroTo26_data()
@@ -301,7 +248,7 @@ void ContentPagesTest::captionTextCellIsRowsZeroTo26()
     QFETCH(bool, yellow);
     QFETCH(QString, page);
     QFETCH(QString, caption);
-    TmainForm* form = Start(yellow);
+    TmainForm* form = StartUnderScheme(yellow);
     auto* pageBox = static_cast<toolkit::TGroupBox*>(Element(form, page));
     QCOMPARE(pageBox->title(), caption);
     QCOMPARE(QFontInfo(pageBox->font()).family(), QStringLiteral("Liberation Sans"));
@@ -381,7 +328,7 @@ void ContentPagesTest::labelsMatchTheirTable()
     QFETCH(bool, italic);
     QFETCH(QColor, textColour);
     QFETCH(bool, whiteBackground);
-    TmainForm* form = Start(yellow);
+    TmainForm* form = StartUnderScheme(yellow);
     auto* element = static_cast<toolkit::TLabel*>(Element(form, label));
     auto* page = element->parentWidget();
     const QRect geometry = element->geometry();
