@@ -2,7 +2,10 @@
 // size (and no mode switching) anywhere else.
 #include "toolkit/screen.h"
 
+// Qt is asked only which platform it runs on, to tell X11 from the rest; on Windows the screen needs none of it.
+#if !defined(_WIN32)
 #include <QGuiApplication>
+#endif
 
 namespace toolkit {
 

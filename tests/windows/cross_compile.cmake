@@ -1,7 +1,7 @@
 # Cross-compiles the user32 display backend with its record check into a Windows executable, checks that the
 # result is a PE image, and runs it under wine where wine is installed.
-# Inputs: CXX (the MinGW-w64 C++ compiler, empty when none was found), WINE (empty when none), SOURCE_DIR,
-# WORK_DIR.
+# Inputs: CXX (the MinGW-w64 C++ compiler, empty when none was found), WINE and WINESERVER (empty when none),
+# SOURCE_DIR, WORK_DIR.
 foreach(required SOURCE_DIR WORK_DIR)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} is not set")
@@ -42,10 +42,23 @@ endif()
 message("windows_cross_compile: ${exe} is an x86-64 PE image")
 
 if(NOT WINE)
-  message("windows_cross_compile: wine not installed, the record check was built but not run")
+  message("windows_cross_compile: skipped the run, wine is not installed (Debian packages wine, wine64); "
+          "the record check was built")
   return()
 endif()
-execute_process(COMMAND "${WINE}" "${exe}" RESULT_VARIABLE status TIMEOUT 120)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "test_devmode.exe under wine: ${status}")
+# A private prefix made afresh, on no display: the check is a console program. The overrides keep wine from
+# offering to install Mono and Gecko into the new prefix. The first start makes the prefix, about 4 s.
+set(prefix "${WORK_DIR}/wine-prefix")
+set(wine_env WINEPREFIX=${prefix} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${wine_env} "${WINE}" "${exe}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE wine_messages TIMEOUT 120)
+# The prefix's own server, and whatever it still runs, ends with the check.
+if(WINESERVER)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${wine_env} "${WINESERVER}" -k TIMEOUT 10
+                  OUTPUT_QUIET ERROR_QUIET)
+endif()
+message("${output}")
+if(NOT status EQUAL 0 OR NOT output MATCHES "5 passed, 0 failed")
+  message(FATAL_ERROR "test_devmode.exe under wine: ${status}\n${wine_messages}")
 endif()

@@ -1,0 +1,42 @@
+// A Windows program for the end-to-end check of the display switch under wine: the toolkit's screen object on
+// the user32 backend, used as the window uses it at start (save the size, ask for 1600 x 900) and at the end (ask
+// for the saved size). After each request it prints the size it reads and waits for a line on its input, so that
+// the display can be looked at from outside while the program still runs.
+#include "toolkit/screen.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+constexpr std::uint16_t kLabWidth = 1600;  // [px]
+constexpr std::uint16_t kLabHeight = 900;  // [px]
+
+void Report(const char* what, int width, int height)
+{
+    std::printf("%s %dx%d\n", what, width, height);
+    std::fflush(stdout);
+}
+
+bool GoOnWhenTold()
+{
+    char line[16];
+    return std::fgets(line, sizeof line, stdin) != nullptr;
+}
+
+}  // namespace
+
+int main()
+{
+    using toolkit::Screen;
+    const auto savedWidth = static_cast<std::uint16_t>(Screen.Width());
+    const auto savedHeight = static_cast<std::uint16_t>(Screen.Height());
+    Report("saved", savedWidth, savedHeight);
+    Screen.RequestDisplayMode(kLabWidth, kLabHeight);
+    Report("switched", Screen.Width(), Screen.Height());
+    if (!GoOnWhenTold())
+        return 1;
+    Screen.RequestDisplayMode(savedWidth, savedHeight);
+    Report("restored", Screen.Width(), Screen.Height());
+    return GoOnWhenTold() ? 0 : 1;
+}
