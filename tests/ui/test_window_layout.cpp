@@ -78,12 +78,13 @@ void RequireCaptionInk(QPushButton* button)
              qPrintable(QStringLiteral("ink %1..%2, text %3 px").arg(inkLeft).arg(inkRight).arg(width)));
 }
 
-void RequireFont(const QFont& font, const QString& family, int pixelSize, bool italic)
+// Every font of these parts is regular: neither italic nor bold.
+void RequireFont(const QFont& font, const QString& family, int pixelSize)
 {
     const QFontInfo info(font);
     QCOMPARE(info.family(), family);
     QCOMPARE(info.pixelSize(), pixelSize);
-    QCOMPARE(info.italic(), italic);
+    QCOMPARE(info.italic(), false);
     QCOMPARE(info.bold(), false);
 }
 
@@ -205,8 +206,8 @@ void WindowLayoutTest::labelsMatchTheirTable_data()
 }
 
 // Place exact, width within 2 px of the design (same advance widths, other rasteriser), height exact; the text
-// to the blank in the metric-compatible face, upright, in the window-text colour; a transparent label paints
-// nothing but its text, an opaque one fills its box with the page's colour.
+// exact, every blank of it kept, in the metric-compatible face and the window-text colour; a transparent label
+// paints nothing but its text, an opaque one fills its box with the page's colour.
 void WindowLayoutTest::labelsMatchTheirTable()
 {
     QFETCH(bool, yellow);
@@ -225,7 +226,7 @@ void WindowLayoutTest::labelsMatchTheirTable()
     QCOMPARE(geometry.topLeft(), box.topLeft());
     QVERIFY2(qAbs(geometry.width() - box.width()) <= 2, qPrintable(QString::number(geometry.width())));
     QCOMPARE(geometry.height(), box.height());
-    RequireFont(element->font(), family, pixelSize, false);
+    RequireFont(element->font(), family, pixelSize);
 
     const QImage own = OwnPaint(element);
     const QRgb pageColour = Rgb(yellow ? kLightYellow : toolkit::clWhite);
@@ -365,7 +366,7 @@ void WindowLayoutTest::controlPanelFrames()
     QCOMPARE(group->parentWidget(), Component(form, parent));
     QCOMPARE(group->geometry(), geometry);
     QCOMPARE(group->title(), caption);
-    RequireFont(group->font(), kSans, 24, false);
+    RequireFont(group->font(), kSans, 24);
     form->ShowPage(form->GB2);
     const QImage image = Grab(group);
     const QFontMetrics metrics(group->font());
@@ -392,7 +393,7 @@ void WindowLayoutTest::angleItemsStandInOneColumn()
         const QRadioButton* item = group->Item(index);
         QCOMPARE(item->text(), texts[index]);
         QVERIFY(!item->isChecked());
-        RequireFont(item->font(), kSans, 24, false);
+        RequireFont(item->font(), kSans, 24);
         const QRect place = item->geometry();
         QCOMPARE(place.left(), group->Item(0)->x());
         QVERIFY2(place.top() >= below, qPrintable(QString::number(place.top())));
@@ -425,7 +426,7 @@ void WindowLayoutTest::speedButtonsMatchTheirTable()
     QCOMPARE(speedButton->parentWidget(), form->GroupBox1);
     QCOMPARE(speedButton->geometry(), geometry);
     QCOMPARE(speedButton->text(), caption);
-    RequireFont(speedButton->font(), kSans, 24, false);
+    RequireFont(speedButton->font(), kSans, 24);
     form->ShowPage(form->GB2);
     RequireCaptionInk(speedButton);
 }
@@ -452,7 +453,7 @@ void WindowLayoutTest::entriesAreFlatWithTheirFontAndAlignment()
     auto* field = static_cast<edit_interceptor::TEdit*>(Component(form, entry));
     QCOMPARE(field->parentWidget(), Component(form, parent));
     QCOMPARE(field->geometry(), geometry);
-    RequireFont(field->font(), kSans, 24, false);
+    RequireFont(field->font(), kSans, 24);
     QCOMPARE(int(field->Alignment()), alignment);
     const Qt::Alignment horizontal = alignment == toolkit::taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
     QCOMPARE(field->alignment() & Qt::AlignHorizontal_Mask, horizontal);
@@ -499,7 +500,7 @@ void WindowLayoutTest::buttonColumnMatchesItsTable()
     QCOMPARE(pushButton->parentWidget(), form->Client());
     QCOMPARE(pushButton->geometry(), QRect(1414, top, 160, 28));
     QCOMPARE(pushButton->text(), caption);
-    RequireFont(pushButton->font(), kSans, 24, false);
+    RequireFont(pushButton->font(), kSans, 24);
     RequireCaptionInk(pushButton);
 }
 
