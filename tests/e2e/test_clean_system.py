@@ -76,7 +76,8 @@ def in_root(root, *command):
 
 
 def run_in_root(root, *command, timeout=APT_TIMEOUT):
-    return subprocess.run(in_root(root, "env", "DEBIAN_FRONTEND=noninteractive", *command),
+    return subprocess.run(in_root(root, "env", f"PATH={PROGRAM_ENV['PATH']}", "DEBIAN_FRONTEND=noninteractive",
+                                  *command),
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=timeout)
 
 
@@ -145,6 +146,9 @@ class CleanDebianTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        # A container may forbid mounts even to root.
+        if subprocess.run(["unshare", "--mount", "true"], stderr=subprocess.DEVNULL, timeout=30).returncode != 0:
+            raise unittest.SkipTest("no mount namespace can be made here")
         cls.cache = ARGS.build_dir / "clean-debian12"
         cls.cache.mkdir(exist_ok=True)
         cls.base = cls.cache / "root"
@@ -153,11 +157,9 @@ class CleanDebianTest(unittest.TestCase):
         cls.addClassCleanup(cls.workdir.cleanup)
         cls.deb = test_package.build_package(ARGS.build_dir, ARGS.version, Path(cls.workdir.name))
         try:
-            session = xharness.XSession("xvfb", SCREEN, None)
-            session.__enter__()
+            session = cls.enterClassContext(xharness.XSession("xvfb", SCREEN, None))
         except xharness.SessionUnavailable as error:
             raise unittest.SkipTest(f"Xvfb cannot be started here: {error}")
-        cls.addClassCleanup(session.close)
         saved = {name: os.environ.get(name) for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         cls.addClassCleanup(test_package.restore_environment, saved)
         os.environ["DISPLAY"] = session.display
@@ -217,8 +219,8 @@ class CleanDebianTest(unittest.TestCase):
                         ("apt-get", "install", "-y", "-q", *install_options, f"/tmp/{self.deb.name}")):
             result = run_in_root(root, *command)
             self.assertEqual(result.returncode, 0, f"{' '.join(command)}:\n{result.stdout}")
-        print(f"test_clean_system: apt-get update and install {' '.join(install_options)} took "
-              f"{time.monotonic() - started:.1f} s", file=sys.stderr)
+        print(f"test_clean_system: apt-get update and install ({' '.join(install_options) or 'with recommends'}) "
+              f"took {time.monotonic() - started:.1f} s", file=sys.stderr)
 
         plugins = sorted("/" + str(path.relative_to(root))
                          for path in (root / "usr/lib").glob("*/qt6/plugins/**/*.so"))
