@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFont>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,19 @@ void PrepareEnvironment()
 }
 
 #if !defined(_WIN32)
+// fontconfig answers a face it does not know with whatever it finds first: on a machine with only the package's
+// fonts, a monospace face for the form font "MS Sans Serif" and for Qt's default "Sans Serif", which draws the
+// message boxes. Both go to the proportional sans that the package depends on (fonts-liberation2), the face
+// fontconfig gives for "Arial", so that they look the same on every machine; Windows has both faces itself.
+void ResolveSansFaces()
+{
+    const QString sans = QStringLiteral("Liberation Sans");
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), sans);
+    QFont messageFont(sans);
+    messageFont.setPixelSize(12);  // [px] Qt's own default, 9 pt at 96 DPI
+    QApplication::setFont(messageFont);
+}
+
 // Qt aborts with a core dump when its X11 platform cannot connect; find that out first and end plainly.
 bool WillUseX11()
 {
@@ -75,6 +89,9 @@ void TApplication::Initialize()
         static char* argv[] = {programName, nullptr};
         ownedApplication_ = std::make_unique<QApplication>(argc, argv);
     }
+#if !defined(_WIN32)
+    ResolveSansFaces();
+#endif
     QApplication::setQuitOnLastWindowClosed(false);
     InstallAccessibility();
     InstallTerminationSignals([this] {

@@ -78,9 +78,11 @@ def _is_red(colour):
 class LabRun:
     """One run of the program: its process, its window and the screen points of its client area."""
 
-    def __init__(self, test):
+    def __init__(self, test, command=None, env=None):
+        """command: the program and its arguments, PROGRAM unless given; env: its environment, this one's unless
+        given."""
         self.test = test
-        self.program = lab_e2e.Program(PROGRAM)
+        self.program = lab_e2e.Program(*(command or [PROGRAM]), env=env)
         test.addCleanup(self.program.stop)
         self.window = lab_e2e.wait_for_window(name=WINDOW_TITLE, pid=self.program.pid, timeout=WAIT)
         self.origin = None

@@ -1,5 +1,6 @@
 """The Debian package as a school installs it: built by CPack from the build directory, installed with apt-get,
-checked where it put its files (program, menu entry, icons, software-centre entry), the installed program
+checked with Debian's package checker (lintian) and where it put its files (program, menu entry, icons,
+software-centre entry, copyright, changelog, manual page), the installed program
 started on an Xorg + openbox session and ended with Escape, and the package removed again, also when a check
 fails. Needs root (apt-get); exits 77 (skipped) without it or when no X session can be started.
 
@@ -7,7 +8,9 @@ fails. Needs root (apt-get); exits 77 (skipped) without it or when no X session 
 """
 
 import argparse
+import gzip
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -30,7 +33,7 @@ PROGRAM_MODE = (1600, 900)       # [px] the mode the program runs in
 APT_TIMEOUT = 300                # [s] for one apt-get call
 # Packages the program cannot start without; dpkg-shlibdeps finds the libraries, the font is named by hand.
 REQUIRED_DEPENDS = ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libjpeg62-turbo", "libgif7", "libxrandr2",
-                    "libx11-6", "fonts-liberation2")
+                    "libx11-6", "fonts-liberation2", "libxcursor1")
 
 ARGS = None
 
@@ -75,6 +78,22 @@ def depends_names(field):
     return names
 
 
+def build_package(build_dir, version, into):
+    """Builds the package of build_dir with CPack into the folder into; returns the .deb's path."""
+    # apt-get reads a local package as the _apt user where it can; a private directory makes it warn.
+    os.chmod(into, 0o755)
+    built = run("cpack", "-G", "DEB", "--config", str(build_dir / "CPackConfig.cmake"), "-B", str(into),
+                cwd=build_dir)
+    if built.returncode != 0:
+        raise AssertionError(f"cpack failed:\n{built.stdout}")
+    arch = run("dpkg", "--print-architecture", timeout=30).stdout.strip()
+    deb = into / f"{PACKAGE}_{version}_{arch}.deb"
+    if not deb.is_file():
+        produced = sorted(p.name for p in into.glob("*.deb"))
+        raise AssertionError(f"cpack wrote {produced}, not {deb.name}")
+    return deb
+
+
 class InstalledPackageTest(unittest.TestCase):
     """Runs against one package, built and installed once for the whole class and removed afterwards."""
 
@@ -82,17 +101,7 @@ class InstalledPackageTest(unittest.TestCase):
     def setUpClass(cls):
         cls.workdir = tempfile.TemporaryDirectory(prefix="lab-package-")
         cls.addClassCleanup(cls.workdir.cleanup)
-        # apt-get reads a local package as the _apt user where it can; a private directory makes it warn.
-        os.chmod(cls.workdir.name, 0o755)
-        built = run("cpack", "-G", "DEB", "--config", str(ARGS.build_dir / "CPackConfig.cmake"),
-                    "-B", cls.workdir.name, cwd=ARGS.build_dir)
-        if built.returncode != 0:
-            raise AssertionError(f"cpack failed:\n{built.stdout}")
-        arch = run("dpkg", "--print-architecture", timeout=30).stdout.strip()
-        cls.deb = Path(cls.workdir.name) / f"{PACKAGE}_{ARGS.version}_{arch}.deb"
-        if not cls.deb.is_file():
-            produced = sorted(p.name for p in Path(cls.workdir.name).glob("*.deb"))
-            raise AssertionError(f"cpack wrote {produced}, not {cls.deb.name}")
+        cls.deb = build_package(ARGS.build_dir, ARGS.version, Path(cls.workdir.name))
         cls.addClassCleanup(cls.remove_package)
         result = run("apt-get", "install", "-y", "-q", str(cls.deb))
         if result.returncode != 0:
@@ -114,6 +123,33 @@ class InstalledPackageTest(unittest.TestCase):
         self.assertGreater(len(fields["Description"].splitlines()), 1, "a summary and a long description")
         missing = set(REQUIRED_DEPENDS) - depends_names(fields["Depends"])
         self.assertFalse(missing, f"Depends: {fields['Depends']}")
+
+    def test_debian_package_checker_finds_no_error_and_no_warning(self):
+        # Notes (I:) are hints, not faults: a stripped program's .comment section and the hardening flags that
+        # Debian's own build tools would add.
+        checked = run("lintian", "--tag-display-limit", "0", str(self.deb))
+        faults = [line for line in checked.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        self.assertEqual(faults, [], checked.stdout)
+        self.assertIn(checked.returncode, (0, 1), checked.stdout)
+
+    def test_documents_of_a_debian_package(self):
+        # Read from the package itself: some systems leave documentation out when they install.
+        unpacked = Path(self.workdir.name) / "unpacked"
+        self.assertEqual(run("dpkg-deb", "-x", str(self.deb), str(unpacked), timeout=60).returncode, 0)
+        documents = unpacked / "usr/share/doc" / PACKAGE
+        copyright_file = (documents / "copyright").read_text(encoding="utf-8")
+        self.assertTrue(copyright_file.startswith("Format: https://www.debian.org/doc/packaging-manuals/"
+                                                  "copyright-format/1.0/"), copyright_file[:200])
+        self.assertIn("License: GPL-3+", copyright_file)
+        self.assertIn("/usr/share/common-licenses/GPL-3", copyright_file)
+        changelog = gzip.decompress((documents / "changelog.gz").read_bytes()).decode()
+        self.assertRegex(changelog.splitlines()[0], rf"^{PACKAGE} \({re.escape(ARGS.version)}\) \S+; urgency=")
+        page = run("man", "--warnings", "-P", "cat", "-l", str(unpacked / "usr/share/man/man1/projectile-lab.1.gz"),
+                   timeout=60)
+        self.assertEqual(page.returncode, 0, page.stdout)
+        for wanted in ("1600 × 900", "SIGTERM", "EXIT STATUS", "no options"):
+            with self.subTest(wanted=wanted):
+                self.assertIn(wanted, page.stdout)
 
     def test_program_is_installed_and_resolves_its_libraries(self):
         self.assertTrue(installed(PACKAGE))
@@ -180,26 +216,38 @@ def restore_environment(saved):
             os.environ[name] = value
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+def parse_arguments(description):
+    """The build directory and version from the command line, and the arguments left for unittest."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", type=Path, required=True, help="the CMake build directory with CPack")
     parser.add_argument("--version", required=True, help="the version the package must carry")
-    ARGS, rest = parser.parse_known_args()
-    if os.geteuid() != 0:
-        print("test_package: skipped, installing a package needs root", file=sys.stderr)
-        return SKIP
-    missing = [tool for tool in ("cpack", "apt-get", "dpkg-shlibdeps", "desktop-file-validate", "appstreamcli")
-               if shutil.which(tool) is None]
+    arguments, rest = parser.parse_known_args()
+    arguments.build_dir = arguments.build_dir.resolve()
+    return arguments, rest
+
+
+def run_tests(name, tools, rest):
+    """Runs this module's test cases unless a tool is missing; the exit code: 1 when one fails, 77 (skipped)
+    when none ran."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
     if missing:
-        print(f"test_package: missing tools {missing} (scripts/install-packages test installs them)",
-              file=sys.stderr)
+        print(f"{name}: missing tools {missing} (scripts/install-packages test installs them)", file=sys.stderr)
         return 1
     result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
     if not result.wasSuccessful():
         return 1
     ran = result.testsRun - len(result.skipped)
     return SKIP if ran == 0 else 0
+
+
+def main():
+    global ARGS
+    ARGS, rest = parse_arguments(__doc__)
+    if os.geteuid() != 0:
+        print("test_package: skipped, installing a package needs root", file=sys.stderr)
+        return SKIP
+    return run_tests("test_package", ("cpack", "apt-get", "dpkg-shlibdeps", "desktop-file-validate", "appstreamcli",
+                                      "lintian", "man"), rest)
 
 
 if __name__ == "__main__":

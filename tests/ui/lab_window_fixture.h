@@ -8,7 +8,9 @@
 #include "ui/main.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +49,8 @@ struct SeenMessageBox {
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     int ButtonCount = 0;
     bool OkButtonHasIcon = false;
+    QString TextFace;    // the family the text is drawn in
+    QString ButtonFace;  // and the OK button's caption
 };
 
 // Answers the next modal message box with Escape once it is open, noting what it showed.
@@ -64,6 +68,10 @@ inline void AnswerNextMessageBox(SeenMessageBox& seen)
         seen.Icon = box->icon();
         seen.ButtonCount = static_cast<int>(box->buttons().size());
         seen.OkButtonHasIcon = box->button(QMessageBox::Ok) && !box->button(QMessageBox::Ok)->icon().isNull();
+        if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            seen.TextFace = QFontInfo(text->font()).family();
+        if (box->button(QMessageBox::Ok))
+            seen.ButtonFace = QFontInfo(box->button(QMessageBox::Ok)->font()).family();
         QTest::keyClick(box, Qt::Key_Escape);
         poll->deleteLater();
     });

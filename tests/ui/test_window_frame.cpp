@@ -4,6 +4,7 @@
 
 #include "toolkit/message_box.h"
 
+#include <QFontInfo>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -31,6 +32,7 @@ private slots:
     void showPageSetsWidthsAndMarker_data();
     void showPageSetsWidthsAndMarker();
     void messageBoxHasTitleOneButtonNoIcon();
+    void formFontIsTheSansFace();
 };
 
 void WindowFrameTest::displayIsSwitchedOnceAtStartAndRestoredAfterHiding_data()
@@ -258,6 +260,16 @@ void WindowFrameTest::messageBoxHasTitleOneButtonNoIcon()
     QCOMPARE(seen.Icon, QMessageBox::NoIcon);
     QCOMPARE(seen.ButtonCount, 1);
     QVERIFY(!seen.OkButtonHasIcon);
+    // Whatever else the machine has: a face of its own would be fontconfig's first guess, monospace on some.
+    QCOMPARE(seen.TextFace, QStringLiteral("Liberation Sans"));
+    QCOMPARE(seen.ButtonFace, QStringLiteral("Liberation Sans"));
+}
+
+void WindowFrameTest::formFontIsTheSansFace()
+{
+    TmainForm* form = StartLab();
+    QCOMPARE(QFontInfo(form->font()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(form->font().pixelSize(), 11);
 }
 
 QTEST_MAIN(WindowFrameTest)
