@@ -1,6 +1,7 @@
 // Capture and application of a whole RandR configuration, and the lab's switch of the primary output computed
-// from it. Applying goes the way xrandr goes: CRTCs that would not fit the new screen or change their outputs
-// are switched off first, then the screen gets its size, then every CRTC its mode, all under a server grab.
+// from it. Applying goes the way xrandr goes, under a server grab: CRTCs that fit the screen as it is take their
+// new state first, those that would not fit the new screen or change their outputs are switched off, then the
+// screen gets its size, then the remaining CRTCs their modes.
 #include "toolkit/x11_display_configuration.h"
 #include "toolkit/x11_session.h"
 
@@ -238,29 +239,35 @@ bool X11DisplayConfiguration::Apply(_XDisplay* display) const
                    accepted;
     };
 
+    // A CRTC that can take its new state within the screen as it is now changes at once; one that would no
+    // longer fit the new screen, or changes its outputs, goes dark until the screen has its new size.
+    std::vector<const Crtc*> after_resize;
     XGrabServer(display);
     for (const Crtc& crtc : current->crtcs_) {
         const Crtc* target = wanted(crtc);
-        if (Lit(crtc) && target != nullptr && *target != crtc &&
-            (!Lit(*target) || target->Outputs != crtc.Outputs || !Fits(crtc, width_, height_))) {
+        if (target == nullptr || *target == crtc) {
+            continue;
+        }
+        const bool same_outputs = Lit(crtc) && target->Outputs == crtc.Outputs;
+        if (Lit(*target) && (same_outputs || !Lit(crtc)) && Fits(*target, current->width_, current->height_)) {
+            set(*target);
+            continue;
+        }
+        if (Lit(crtc) && (!Lit(*target) || !same_outputs || !Fits(crtc, width_, height_))) {
             Crtc off = crtc;
             off.Mode = 0;
             set(off);
+        }
+        if (Lit(*target)) {
+            after_resize.push_back(target);
         }
     }
     if (current->width_ != width_ || current->height_ != height_ || current->width_mm_ != width_mm_ ||
         current->height_mm_ != height_mm_) {
         XRRSetScreenSize(display, root, width_, height_, width_mm_, height_mm_);
     }
-    for (const Crtc& crtc : crtcs_) {
-        const auto now = std::find_if(current->crtcs_.begin(), current->crtcs_.end(),
-                                      [&](const Crtc& c) { return c.Id == crtc.Id; });
-        if (now != current->crtcs_.end() && *now == crtc) {
-            continue;
-        }
-        if (Lit(crtc)) {
-            set(crtc);
-        }
+    for (const Crtc* crtc : after_resize) {
+        set(*crtc);
     }
     if (primary_output_ != current->primary_output_) {
         XRRSetOutputPrimary(display, root, primary_output_);

@@ -94,7 +94,9 @@ def by_alt_f4(run):
     lab_e2e.key("alt+F4")
 
 
-def by_escape_during_flight(run):
+def throw_75(run):
+    """Chooses 75 degrees on the experiment page and clicks the throw button; returns the moment of the click
+    [s, time.monotonic()]."""
     run.open_page("experiment")
     lab_e2e.click(*run.group_box1_point(*radio_item_point(ITEM_75)))
 
@@ -104,6 +106,11 @@ def by_escape_during_flight(run):
     lab_e2e.wait_for(arrow_75_shown, WAIT, interval=0.1, what="the 75-degree arrow")
     thrown_at = time.monotonic()
     lab_e2e.click(*run.group_box1_point(*lab._box_centre(*lab.SB1)))
+    return thrown_at
+
+
+def by_escape_during_flight(run):
+    thrown_at = throw_75(run)
     time.sleep(max(0.0, thrown_at + ESCAPE_AFTER_THROW - time.monotonic()))
     escape_at = time.monotonic()
     lab_e2e.key("Escape", delay_ms=0)
@@ -160,6 +167,21 @@ def configuration_change(before, after):
     return "; ".join(changes)
 
 
+def start_program(test, running_monitors):
+    """Starts the program and waits until it shows its title page on the display it switched to."""
+    program = lab_e2e.Program(lab.PROGRAM)
+    try:
+        run = EndRun(test, program)
+        lab_e2e.wait_for(lambda: lab_e2e.monitors() == running_monitors, WAIT, what=f"monitors {running_monitors}")
+        run.wait_placed((0, 0))
+        run.wait_page("title")
+        run.wait_focused()
+    except BaseException:
+        program.stop()
+        raise
+    return run
+
+
 class RepeatedEnds(unittest.TestCase):
     """Every selected way, REPEAT times in a row, each run from a fresh start to its end."""
 
@@ -173,18 +195,7 @@ class RepeatedEnds(unittest.TestCase):
         self.delays = {}  # [s] per way that times its end
 
     def start(self):
-        program = lab_e2e.Program(lab.PROGRAM)
-        try:
-            run = EndRun(self, program)
-            lab_e2e.wait_for(lambda: lab_e2e.monitors() == self.running_monitors, WAIT,
-                             what=f"monitors {self.running_monitors}")
-            run.wait_placed((0, 0))
-            run.wait_page("title")
-            run.wait_focused()
-        except BaseException:
-            program.stop()
-            raise
-        return run
+        return start_program(self, self.running_monitors)
 
     def one_end(self, way, end):
         """Starts the program, ends it by way and returns None or the text of what went wrong."""
