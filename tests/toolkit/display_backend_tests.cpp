@@ -25,25 +25,28 @@ struct DisplayCloser {
 using XConnection = std::unique_ptr<Display, DisplayCloser>;
 
 // What the server says, through a tool that shares no code with the backends.
-DisplaySize XrandrCurrentSize()
+// xrandr's report; empty when it fails.
+QString Xrandr(const QString& argument)
 {
     QProcess xrandr;
-    xrandr.start("xrandr", {"-q"});
+    xrandr.start("xrandr", {argument});
     if (!xrandr.waitForFinished(10000) || xrandr.exitCode() != 0) {
         return {};
     }
-    const QString out = QString::fromLocal8Bit(xrandr.readAllStandardOutput());
+    return QString::fromLocal8Bit(xrandr.readAllStandardOutput());
+}
+
+DisplaySize XrandrCurrentSize()
+{
+    const QString out = Xrandr("-q");
     const QRegularExpressionMatch match = QRegularExpression(R"(current (\d+) x (\d+))").match(out);
     return match.hasMatch() ? DisplaySize{match.captured(1).toInt(), match.captured(2).toInt()} : DisplaySize{};
 }
 
 QStringList XrandrModes()
 {
-    QProcess xrandr;
-    xrandr.start("xrandr", {"-q"});
-    xrandr.waitForFinished(10000);
     QStringList modes;
-    const QString out = QString::fromLocal8Bit(xrandr.readAllStandardOutput());
+    const QString out = Xrandr("-q");
     auto it = QRegularExpression(R"(^\s+(\d+x\d+)\s)", QRegularExpression::MultilineOption).globalMatch(out);
     while (it.hasNext()) {
         modes << it.next().captured(1);
@@ -54,11 +57,8 @@ QStringList XrandrModes()
 // xrandr --listmonitors: one "name WxH+X+Y" per monitor.
 QStringList XrandrMonitors()
 {
-    QProcess xrandr;
-    xrandr.start("xrandr", {"--listmonitors"});
-    xrandr.waitForFinished(10000);
     QStringList monitors;
-    const QString out = QString::fromLocal8Bit(xrandr.readAllStandardOutput());
+    const QString out = Xrandr("--listmonitors");
     auto it = QRegularExpression(R"(^\s*\d+: [+*]*(\S+) (\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+))",
                                  QRegularExpression::MultilineOption)
                   .globalMatch(out);
