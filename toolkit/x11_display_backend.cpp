@@ -197,14 +197,14 @@ private:
         return DisplaySize{sizes[current].width, sizes[current].height};
     }
 
-    // RandR 1.1, for servers without CRTCs: the screen's size list. False when the list holds no such size or
-    // the server refused the switch.
-    bool SetScreenConfig(int width, int height)
+    // RandR 1.1, the last resort for servers without CRTCs or where the CRTCs could not do it: the screen's size
+    // list, which turns every output but the primary one off. Nothing when the list holds no such size.
+    void SetScreenConfig(int width, int height)
     {
         x11::ErrorTrap trap(display_);
         const ScreenConfig config(XRRGetScreenInfo(display_, root_));
         if (!config) {
-            return false;
+            return;
         }
         int count = 0;
         const XRRScreenSize* sizes = XRRConfigSizes(config.get(), &count);
@@ -212,12 +212,10 @@ private:
             if (sizes[index].width == width && sizes[index].height == height) {
                 Rotation rotation = 0;
                 XRRConfigCurrentConfiguration(config.get(), &rotation);
-                return XRRSetScreenConfig(display_, config.get(), root_, index, rotation, CurrentTime) ==
-                           RRSetConfigSuccess &&
-                       !trap.Caught();
+                XRRSetScreenConfig(display_, config.get(), root_, index, rotation, CurrentTime);
+                return;
             }
         }
-        return false;
     }
 
     Display* display_;
