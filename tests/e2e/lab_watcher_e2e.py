@@ -100,7 +100,8 @@ class Watcher(unittest.TestCase):
         """Sends the signal, waits for the program to die and returns the delay [s] until the display was back."""
         killed_at = time.monotonic()
         os.kill(run.program.pid, number)
-        self.assertEqual(run.program.wait_exit(lab.WAIT), -number)
+        # A sanitizer build reports a SIGSEGV and exits 1 instead of dying by it.
+        self.assertIn(run.program.wait_exit(lab.WAIT), (-number, 1))
         try:
             lab_e2e.wait_for(lambda: lab_e2e.display_configuration() == self.start_configuration,
                              LATE_RESTORE_WAIT, interval=0.01)
