@@ -239,8 +239,9 @@ bool X11DisplayConfiguration::Apply(_XDisplay* display) const
                    accepted;
     };
 
-    // A CRTC that can take its new state within the screen as it is now changes at once; one that would no
-    // longer fit the new screen, or changes its outputs, goes dark until the screen has its new size.
+    // A CRTC that keeps its outputs and can take its new state within the screen as it is now changes at once;
+    // one that would no longer fit the new screen, or changes its outputs, goes dark, and it and every CRTC that
+    // lights up take their new state once the screen has its new size and no output is on two CRTCs.
     std::vector<const Crtc*> after_resize;
     XGrabServer(display);
     for (const Crtc& crtc : current->crtcs_) {
@@ -249,7 +250,7 @@ bool X11DisplayConfiguration::Apply(_XDisplay* display) const
             continue;
         }
         const bool same_outputs = Lit(crtc) && target->Outputs == crtc.Outputs;
-        if (Lit(*target) && (same_outputs || !Lit(crtc)) && Fits(*target, current->width_, current->height_)) {
+        if (Lit(*target) && same_outputs && Fits(*target, current->width_, current->height_)) {
             set(*target);
             continue;
         }

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,8 @@ int IgnoreError(Display*, XErrorEvent*)
 // connections: the server must see the lab's window go when the lab dies.
 void Detach(int socket)
 {
+    // Named apart from the lab in process lists, so that it is not taken for a second lab.
+    prctl(PR_SET_NAME, "lab-watcher", 0, 0, 0);
     setsid();
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;

@@ -94,6 +94,7 @@ class Watcher(unittest.TestCase):
         run = ends.start_program(self, self.running_monitors)
         watchers = children(run.program.pid)
         self.assertEqual(len(watchers), 1, f"the program has {len(watchers)} child processes, not one watcher")
+        self.assertEqual(Path(f"/proc/{watchers[0]}/comm").read_text().strip(), "lab-watcher")
         return run, watchers[0]
 
     def kill_and_measure(self, run, number):
