@@ -103,7 +103,7 @@ private:
         }
         if (!saved_) {
             saved_ = current;
-            watcher_ = std::make_unique<X11DisplayWatcher>(DisplayString(display_), *saved_, target->PrimarySize());
+            watcher_ = std::make_unique<X11DisplayWatcher>(DisplayString(display_), *saved_, *target);
         }
         if (target->Apply(display_)) {
             return true;

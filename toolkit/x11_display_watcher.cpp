@@ -56,7 +56,8 @@ void Detach(int socket)
     close_range(kWatcherSocket + 1, ~0U, 0);
 }
 
-[[noreturn]] void Watch(const char* display_name, const X11DisplayConfiguration& saved, DisplaySize lab_size)
+[[noreturn]] void Watch(const char* display_name, const X11DisplayConfiguration& saved,
+                        const X11DisplayConfiguration& switched)
 {
     XSetIOErrorHandler(&EndWithServer);
     XSetErrorHandler(&IgnoreError);
@@ -84,9 +85,7 @@ void Detach(int socket)
                 continue;
             }
             if (received == 0) {
-                const std::optional<X11DisplayConfiguration> now = X11DisplayConfiguration::Capture(display);
-                const DisplaySize shown = now ? now->PrimarySize() : DisplaySize{};
-                if (shown.Width == lab_size.Width && shown.Height == lab_size.Height) {
+                if (X11DisplayConfiguration::Capture(display) == switched) {
                     saved.Apply(display);
                     XSync(display, False);
                 }
@@ -99,7 +98,7 @@ void Detach(int socket)
 }  // namespace
 
 X11DisplayWatcher::X11DisplayWatcher(const std::string& display_name, const X11DisplayConfiguration& saved,
-                                     DisplaySize lab_size)
+                                     const X11DisplayConfiguration& switched)
 {
     int sockets[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
@@ -108,7 +107,7 @@ X11DisplayWatcher::X11DisplayWatcher(const std::string& display_name, const X11D
     const pid_t child = fork();
     if (child == 0) {
         Detach(sockets[1]);
-        Watch(display_name.c_str(), saved, lab_size);
+        Watch(display_name.c_str(), saved, switched);
     }
     close(sockets[1]);
     if (child < 0) {

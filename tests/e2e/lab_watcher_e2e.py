@@ -183,10 +183,13 @@ def server_killed(test):
 
 
 def changed_by_another_client(test):
+    """Another client changes an output after the switch, the second one where there are two: the watcher must
+    leave that alone, and with it the rest of the display."""
     run, watcher = test.start()
-    lab_e2e._tool("xrandr", "--output", "DUMMY0", "--mode", "1366x768")
+    output = sorted(test.start_configuration["outputs"])[-1]
+    lab_e2e._tool("xrandr", "--output", output, "--mode", "1366x768")
     changed = lab_e2e.display_configuration()
-    test.assertEqual(changed["outputs"]["DUMMY0"]["geometry"], "1366x768+0+0")
+    test.assertTrue(changed["outputs"][output]["geometry"].startswith("1366x768+"))
     os.kill(run.program.pid, signal.SIGKILL)
     run.program.wait_exit(lab.WAIT)
     test.assert_watcher_ends(watcher)
