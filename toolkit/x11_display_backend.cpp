@@ -112,6 +112,7 @@ private:
         return false;
     }
 
+    // The server has closed the connection: the socket hangs up or reads as at its end.
     bool ServerGone() const
     {
         pollfd connection{ConnectionNumber(display_), POLLIN, 0};
