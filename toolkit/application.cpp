@@ -71,7 +71,14 @@ protected:
 }  // namespace
 
 TApplication::TApplication() = default;
-TApplication::~TApplication() = default;
+TApplication::~TApplication()
+{
+    // Still here among the static objects means exit() was called from inside the loop: Qt does that when the
+    // X server goes away. Its application object would then tear down windows on the dead connection and
+    // crash; the process is ending, so it is left to the operating system.
+    if (ownedApplication_ && mainForm_)
+        static_cast<void>(ownedApplication_.release());
+}
 
 void TApplication::Initialize()
 {

@@ -1,39 +1,29 @@
 // Display backend for X11: reads the primary output's size and switches its mode through XRandR, on a
-// connection of its own to the server Qt draws on. Every failure leaves the display as it was.
+// connection of its own to the server Qt draws on. With RandR 1.3 the switch changes the primary output's CRTC
+// (and the CRTCs cloning it) and the end gives the whole configuration saved at start back, with a watcher
+// process standing by should the lab die between the two; older servers get the RandR 1.1 size switch. Every
+// failure leaves the display as it was.
 #include "toolkit/display_backend.h"
+#include "toolkit/x11_display_configuration.h"
+#include "toolkit/x11_display_watcher.h"
 #include "toolkit/x11_session.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
+// After the toolkit's headers: Xlib's macros would break Qt's.
+#include "toolkit/x11_randr_pointers.h"
 
-#include <algorithm>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <memory>
 #include <optional>
-#include <vector>
 
 namespace toolkit {
 namespace {
 
-struct ScreenResourcesDeleter {
-    void operator()(XRRScreenResources* resources) const { XRRFreeScreenResources(resources); }
-};
-struct OutputInfoDeleter {
-    void operator()(XRROutputInfo* info) const { XRRFreeOutputInfo(info); }
-};
-struct CrtcInfoDeleter {
-    void operator()(XRRCrtcInfo* info) const { XRRFreeCrtcInfo(info); }
-};
-struct ScreenConfigDeleter {
-    void operator()(XRRScreenConfiguration* config) const { XRRFreeScreenConfigInfo(config); }
-};
-using ScreenResources = std::unique_ptr<XRRScreenResources, ScreenResourcesDeleter>;
-using OutputInfo = std::unique_ptr<XRROutputInfo, OutputInfoDeleter>;
-using CrtcInfo = std::unique_ptr<XRRCrtcInfo, CrtcInfoDeleter>;
-using ScreenConfig = std::unique_ptr<XRRScreenConfiguration, ScreenConfigDeleter>;
-
-bool SwapsAxes(Rotation rotation)
-{
-    return (rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
-}
+using x11::CrtcInfo;
+using x11::OutputInfo;
+using x11::ScreenConfig;
+using x11::ScreenResources;
 
 class X11DisplayBackend final : public DisplayBackend {
 public:
@@ -51,7 +41,15 @@ public:
         }
     }
 
-    ~X11DisplayBackend() override { XCloseDisplay(display_); }
+    ~X11DisplayBackend() override
+    {
+        // When the server has gone, Qt ends the process with exit(), and this runs among the static objects:
+        // closing would write to the dead server, and Xlib would call exit() again from inside exit(). The
+        // kernel closes the socket.
+        if (!ServerGone()) {
+            XCloseDisplay(display_);
+        }
+    }
 
     X11DisplayBackend(const X11DisplayBackend&) = delete;
     X11DisplayBackend& operator=(const X11DisplayBackend&) = delete;
@@ -73,13 +71,59 @@ public:
 
     void RequestSize(std::uint16_t width, std::uint16_t height) override
     {
-        if (has_randr_ && !SetScreenConfig(width, height) && has_outputs_) {
-            SetCrtcMode(width, height);
+        if (!(has_outputs_ && RequestThroughCrtcs(width, height)) && has_randr_) {
+            SetScreenConfig(width, height);
         }
         XSync(display_, False);
     }
 
 private:
+    // RandR 1.3: the first request saves the whole configuration and starts the watcher before it switches;
+    // a request for the saved primary size gives the saved configuration back, outputs beside the primary one
+    // included. False when the CRTCs cannot do it.
+    bool RequestThroughCrtcs(int width, int height)
+    {
+        if (saved_) {
+            const DisplaySize saved_size = saved_->PrimarySize();
+            if (saved_size.Width == width && saved_size.Height == height) {
+                if (!saved_->Apply(display_)) {
+                    return false;
+                }
+                watcher_->Dismiss();
+                watcher_.reset();
+                saved_.reset();
+                return true;
+            }
+        }
+        const std::optional<X11DisplayConfiguration> current = X11DisplayConfiguration::Capture(display_);
+        const std::optional<X11DisplayConfiguration> target =
+            current ? current->WithPrimaryMode(display_, width, height) : std::nullopt;
+        if (!target) {
+            return false;
+        }
+        if (!saved_) {
+            saved_ = current;
+            watcher_ = std::make_unique<X11DisplayWatcher>(DisplayString(display_), *saved_, *target);
+        }
+        if (target->Apply(display_)) {
+            return true;
+        }
+        current->Apply(display_);
+        return false;
+    }
+
+    // The server has closed the connection: the socket hangs up or reads as at its end.
+    bool ServerGone() const
+    {
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        if (poll(&connection, 1, 0) <= 0) {
+            return false;
+        }
+        char byte = 0;
+        return (connection.revents & (POLLHUP | POLLERR)) != 0 ||
+               recv(connection.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+
     // The root window follows every change of the screen size; DisplayWidth() keeps the size Xlib learnt when
     // the connection was opened.
     DisplaySize RootSize()
@@ -154,13 +198,14 @@ private:
         return DisplaySize{sizes[current].width, sizes[current].height};
     }
 
-    // RandR 1.1: the screen's size list. False when the list holds no such size.
-    bool SetScreenConfig(int width, int height)
+    // RandR 1.1, the last resort for servers without CRTCs or where the CRTCs could not do it: the screen's size
+    // list, which turns every output but the primary one off. Nothing when the list holds no such size.
+    void SetScreenConfig(int width, int height)
     {
         x11::ErrorTrap trap(display_);
         const ScreenConfig config(XRRGetScreenInfo(display_, root_));
         if (!config) {
-            return false;
+            return;
         }
         int count = 0;
         const XRRScreenSize* sizes = XRRConfigSizes(config.get(), &count);
@@ -169,98 +214,17 @@ private:
                 Rotation rotation = 0;
                 XRRConfigCurrentConfiguration(config.get(), &rotation);
                 XRRSetScreenConfig(display_, config.get(), root_, index, rotation, CurrentTime);
-                return true;
+                return;
             }
         }
-        return false;
-    }
-
-    // RandR 1.2: a mode of the primary output, set on its CRTC, the screen resized around it.
-    void SetCrtcMode(int width, int height)
-    {
-        x11::ErrorTrap trap(display_);
-        const ScreenResources resources(XRRGetScreenResourcesCurrent(display_, root_));
-        if (!resources) {
-            return;
-        }
-        PrimaryOutput primary = FindPrimaryOutput(*resources);
-        if (!primary.info) {
-            return;
-        }
-        const XRROutputInfo& output = *primary.info;
-        const RRMode mode = FindMode(*resources, output, width, height);
-        const RRCrtc crtc_id = output.crtc != 0 ? output.crtc : (output.ncrtc > 0 ? output.crtcs[0] : 0);
-        if (mode == 0 || crtc_id == 0) {
-            return;
-        }
-        const CrtcInfo crtc(XRRGetCrtcInfo(display_, resources.get(), crtc_id));
-        if (!crtc) {
-            return;
-        }
-        const Rotation rotation = crtc->rotation != 0 ? crtc->rotation : RR_Rotate_0;
-        const int footprint_width = SwapsAxes(rotation) ? height : width;     // [px]
-        const int footprint_height = SwapsAxes(rotation) ? width : height;    // [px]
-
-        // The screen must hold every lit CRTC, this one with its new footprint.
-        int screen_width = crtc->x + footprint_width;    // [px]
-        int screen_height = crtc->y + footprint_height;  // [px]
-        for (int i = 0; i < resources->ncrtc; ++i) {
-            if (resources->crtcs[i] == crtc_id) {
-                continue;
-            }
-            const CrtcInfo other(XRRGetCrtcInfo(display_, resources.get(), resources->crtcs[i]));
-            if (other && other->mode != 0) {
-                screen_width = std::max(screen_width, other->x + static_cast<int>(other->width));
-                screen_height = std::max(screen_height, other->y + static_cast<int>(other->height));
-            }
-        }
-
-        const DisplaySize current = RootSize();
-        const bool grows = screen_width > current.Width || screen_height > current.Height;
-        if (grows) {
-            ResizeScreen(std::max(screen_width, current.Width), std::max(screen_height, current.Height));
-        }
-        std::vector<RROutput> outputs(crtc->outputs, crtc->outputs + crtc->noutput);
-        if (std::find(outputs.begin(), outputs.end(), primary.output) == outputs.end()) {
-            outputs.push_back(primary.output);
-        }
-        const Status status = XRRSetCrtcConfig(display_, resources.get(), crtc_id, CurrentTime, crtc->x, crtc->y,
-                                               mode, rotation, outputs.data(), static_cast<int>(outputs.size()));
-        if (status == RRSetConfigSuccess && !trap.Caught()) {
-            ResizeScreen(screen_width, screen_height);
-        } else if (grows) {
-            ResizeScreen(current.Width, current.Height);
-        }
-    }
-
-    // Keeps the physical size in step with the pixel count, at the dots per inch the server started with.
-    void ResizeScreen(int width, int height)
-    {
-        const int screen = DefaultScreen(display_);
-        const int width_mm = DisplayWidthMM(display_, screen) * width / std::max(DisplayWidth(display_, screen), 1);
-        const int height_mm =
-            DisplayHeightMM(display_, screen) * height / std::max(DisplayHeight(display_, screen), 1);
-        XRRSetScreenSize(display_, root_, width, height, width_mm, height_mm);
-    }
-
-    static RRMode FindMode(const XRRScreenResources& resources, const XRROutputInfo& output, int width, int height)
-    {
-        for (int i = 0; i < output.nmode; ++i) {
-            for (int j = 0; j < resources.nmode; ++j) {
-                const XRRModeInfo& mode = resources.modes[j];
-                if (mode.id == output.modes[i] && static_cast<int>(mode.width) == width &&
-                    static_cast<int>(mode.height) == height) {
-                    return mode.id;
-                }
-            }
-        }
-        return 0;
     }
 
     Display* display_;
     Window root_;
     bool has_randr_ = false;
     bool has_outputs_ = false;
+    std::optional<X11DisplayConfiguration> saved_;
+    std::unique_ptr<X11DisplayWatcher> watcher_;
 };
 
 }  // namespace

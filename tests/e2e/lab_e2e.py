@@ -180,6 +180,72 @@ def set_screen_size(width, height):
     _tool("xrandr", "-s", f"{width}x{height}")
 
 
+def display_configuration():
+    """The whole RandR configuration, as xrandr --verbose and xdpyinfo report it: the screen's size [px] and
+    [mm], and for every output that shows a picture its CRTC, mode id, geometry (WxH+X+Y [px]), rotation and
+    whether it is the primary output."""
+    verbose = _tool("xrandr", "--verbose")
+    screen = re.search(r"current (\d+) x (\d+)", verbose)
+    millimetres = re.search(r"dimensions:\s+\d+x\d+ pixels \((\d+)x(\d+) millimeters\)", _tool("xdpyinfo"))
+    if screen is None or millimetres is None:
+        raise RuntimeError("xrandr or xdpyinfo gave no screen size")
+    outputs = {}
+    output = None
+    for line in verbose.splitlines():
+        header = re.match(r"(\S+) (?:dis)?connected( primary)?(?: (\d+x\d+\+\d+\+\d+) \((0x[0-9a-f]+)\) (\S+))?", line)
+        if header:
+            output = header.group(1) if header.group(3) else None
+            if output:
+                outputs[output] = {"primary": bool(header.group(2)), "geometry": header.group(3),
+                                   "mode": header.group(4), "rotation": header.group(5)}
+            continue
+        crtc = re.match(r"\s+CRTC:\s+(\d+)", line)
+        if crtc and output:
+            outputs[output]["crtc"] = int(crtc.group(1))
+    return {"screen": (int(screen.group(1)), int(screen.group(2))),
+            "mm": (int(millimetres.group(1)), int(millimetres.group(2))), "outputs": outputs}
+
+
+def set_display_configuration(configuration):
+    """Sets a configuration that display_configuration() read through xrandr, outputs not in it turned off."""
+    width, height = configuration["screen"]
+    width_mm, height_mm = configuration["mm"]
+    command = ["xrandr", "--fb", f"{width}x{height}", "--fbmm", f"{width_mm}x{height_mm}"]
+    shown = configuration["outputs"]
+    for output in re.findall(r"^(\S+) (?:dis)?connected", _tool("xrandr", "-q"), re.MULTILINE):
+        if output not in shown:
+            command += ["--output", output, "--off"]
+            continue
+        settings = shown[output]
+        position = settings["geometry"].split("+", 1)[1].replace("+", "x")
+        command += ["--output", output, "--mode", settings["mode"], "--pos", position,
+                    "--rotate", settings["rotation"]] + (["--primary"] if settings["primary"] else [])
+    _tool(*command)
+
+
+def monitors():
+    """xrandr --listmonitors: {name: (width, height, x, y)} [px]."""
+    found = {}
+    for match in re.finditer(r"^\s*\d+: [+*]*(\S+) (\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+)", _tool("xrandr", "--listmonitors"),
+                             re.MULTILINE):
+        found[match.group(1)] = tuple(int(match.group(n)) for n in range(2, 6))
+    return found
+
+
+def output_modes():
+    """xrandr -q: {output: set of its modes' sizes "WxH"}."""
+    modes = {}
+    output = None
+    for line in _tool("xrandr", "-q").splitlines():
+        header = re.match(r"(\S+) (?:dis)?connected", line)
+        if header:
+            output = header.group(1)
+            modes[output] = set()
+        elif output and (mode := re.match(r"\s+(\d+x\d+)\s", line)):
+            modes[output].add(mode.group(1))
+    return modes
+
+
 def screenshot(path):
     """Writes the whole screen to path as PNG and returns its size (width, height) [px]."""
     _tool("import", "-window", "root", f"PNG:{path}")

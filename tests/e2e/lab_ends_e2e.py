@@ -1,8 +1,11 @@
 """Ends projectile-lab many times by each way a pupil or the system has to end it, on a real X server whose
 display mode can switch, and checks every time that the process exits with code 0 and that the display is back
-at the size it had before the program started. A fault that shows once in twenty ends is what this is for.
+as it was before the program started: screen size, and with a second output (extended or cloned) every
+output's CRTC, mode, position and rotation. While the program runs, the primary output shows 1600x900, an
+output cloning it follows, and every other output stays as it was. A fault that shows once in twenty ends is
+what this is for.
 
-    xharness.py --server xorg --size 1920x1080 --wm openbox -- \
+    xharness.py --server xorg --size 1920x1080 --wm openbox [--outputs cloned] -- \
         python3 lab_ends_e2e.py PROGRAM [--repeat N] WAY [WAY...]
 
 WAY is one of the names in WAYS below, or "all". Each way runs N times (20 unless told); the next run starts
@@ -91,7 +94,9 @@ def by_alt_f4(run):
     lab_e2e.key("alt+F4")
 
 
-def by_escape_during_flight(run):
+def throw_75(run):
+    """Chooses 75 degrees on the experiment page and clicks the throw button; returns the moment of the click
+    [s, time.monotonic()]."""
     run.open_page("experiment")
     lab_e2e.click(*run.group_box1_point(*radio_item_point(ITEM_75)))
 
@@ -101,6 +106,11 @@ def by_escape_during_flight(run):
     lab_e2e.wait_for(arrow_75_shown, WAIT, interval=0.1, what="the 75-degree arrow")
     thrown_at = time.monotonic()
     lab_e2e.click(*run.group_box1_point(*lab._box_centre(*lab.SB1)))
+    return thrown_at
+
+
+def by_escape_during_flight(run):
+    thrown_at = throw_75(run)
     time.sleep(max(0.0, thrown_at + ESCAPE_AFTER_THROW - time.monotonic()))
     escape_at = time.monotonic()
     lab_e2e.key("Escape", delay_ms=0)
@@ -135,26 +145,57 @@ def size_text(size):
     return f"{size[0]}x{size[1]}" if size else "unknown"
 
 
+def monitors_while_running(configuration, monitors, modes):
+    """The monitors [px] the program shows while it runs, from those before its start: the primary output at
+    1600x900 in its place, an output at the same place (a clone) too where it has that mode, the rest as they
+    were."""
+    primary = next(name for name, output in configuration["outputs"].items() if output["primary"])
+    place = monitors[primary][2:]
+    lab_mode = size_text(lab.LAB_SCREEN)
+    return {name: (*lab.LAB_SCREEN, *place)
+            if name == primary or (geometry[2:] == place and lab_mode in modes.get(name, ())) else geometry
+            for name, geometry in monitors.items()}
+
+
+def configuration_change(before, after):
+    """What differs between two display configurations, as text; empty when they are the same."""
+    changes = [f"{part} {before[part]} -> {after[part]}" for part in ("screen", "mm") if before[part] != after[part]]
+    for name in sorted(set(before["outputs"]) | set(after["outputs"])):
+        was, now = before["outputs"].get(name), after["outputs"].get(name)
+        if was != now:
+            changes.append(f"{name} {was or 'off'} -> {now or 'off'}")
+    return "; ".join(changes)
+
+
+def start_program(test, running_monitors):
+    """Starts the program and waits until it shows its title page on the display it switched to."""
+    program = lab_e2e.Program(lab.PROGRAM)
+    try:
+        run = EndRun(test, program)
+        lab_e2e.wait_for(lambda: lab_e2e.monitors() == running_monitors, WAIT, what=f"monitors {running_monitors}")
+        run.wait_placed((0, 0))
+        run.wait_page("title")
+        run.wait_focused()
+    except BaseException:
+        program.stop()
+        raise
+    return run
+
+
 class RepeatedEnds(unittest.TestCase):
     """Every selected way, REPEAT times in a row, each run from a fresh start to its end."""
 
     def setUp(self):
         self.start_size = lab_e2e.screen_size()
         self.assertNotEqual(self.start_size, lab.LAB_SCREEN, "the session must start at another size")
+        self.start_configuration = lab_e2e.display_configuration()
+        self.start_monitors = lab_e2e.monitors()
+        self.running_monitors = monitors_while_running(self.start_configuration, self.start_monitors,
+                                                       lab_e2e.output_modes())
         self.delays = {}  # [s] per way that times its end
 
     def start(self):
-        program = lab_e2e.Program(lab.PROGRAM)
-        try:
-            run = EndRun(self, program)
-            lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
-            run.wait_placed((0, 0))
-            run.wait_page("title")
-            run.wait_focused()
-        except BaseException:
-            program.stop()
-            raise
-        return run
+        return start_program(self, self.running_monitors)
 
     def one_end(self, way, end):
         """Starts the program, ends it by way and returns None or the text of what went wrong."""
@@ -169,12 +210,15 @@ class RepeatedEnds(unittest.TestCase):
         finally:
             run.program.stop()
         size = lab_e2e.screen_size()
+        change = configuration_change(self.start_configuration, lab_e2e.display_configuration())
         problems = []
         if code != 0:
             problems.append(f"exit code {code}" if code is not None else f"still running after {END_WAIT} s")
-        if size != self.start_size:
+        if change:
             later = "back a moment later" if self._returns(RESTORE_GRACE) else f"still so {RESTORE_GRACE} s later"
-            problems.append(f"display {size_text(size)} at the end, not {size_text(self.start_size)} ({later})")
+            problems.append(f"display not as at start: {change} ({later})")
+        if lab_e2e.monitors() != self.start_monitors:
+            problems.append(f"monitors {lab_e2e.monitors()} at the end, not {self.start_monitors}")
         if timing is not None:
             since, earliest, latest = timing
             delay = ended_at - since
@@ -189,7 +233,7 @@ class RepeatedEnds(unittest.TestCase):
 
     def _returns(self, timeout):
         try:
-            lab_e2e.wait_for(lambda: lab_e2e.screen_size() == self.start_size, timeout)
+            lab_e2e.wait_for(lambda: lab_e2e.display_configuration() == self.start_configuration, timeout)
             return True
         except TimeoutError:
             return False
@@ -200,9 +244,9 @@ class RepeatedEnds(unittest.TestCase):
             started = time.monotonic()
             for repetition in range(1, REPEAT + 1):
                 with self.subTest(way=way, repetition=repetition):
-                    if lab_e2e.screen_size() != self.start_size:
+                    if lab_e2e.display_configuration() != self.start_configuration:
                         # A run before failed to restore it; set it back so that this run is one of its own.
-                        lab_e2e.set_screen_size(*self.start_size)
+                        lab_e2e.set_display_configuration(self.start_configuration)
                     try:
                         problem = self.one_end(way, WAYS[way])
                     except Exception as error:
@@ -212,8 +256,8 @@ class RepeatedEnds(unittest.TestCase):
                         print(f"FAIL way {way}, repetition {repetition}/{REPEAT}: {problem}", flush=True)
                         self.fail(f"way {way}, repetition {repetition}/{REPEAT}: {problem}")
             elapsed = time.monotonic() - started
-            print(f"way {way}: {REPEAT - failures}/{REPEAT} ends exited 0 with the display at "
-                  f"{size_text(self.start_size)}, {elapsed:.1f} s, {elapsed / REPEAT:.2f} s a run"
+            print(f"way {way}: {REPEAT - failures}/{REPEAT} ends exited 0 with the display as at start "
+                  f"({size_text(self.start_size)}, {len(self.start_monitors)} monitors), {elapsed:.1f} s, {elapsed / REPEAT:.2f} s a run"
                   + (f"; ends {min(self.delays[way]):.2f} .. {max(self.delays[way]):.2f} s after the throw click"
                      if self.delays.get(way) else ""), flush=True)
 

@@ -2,10 +2,11 @@
 """X server sessions for the end-to-end tests.
 
 Starts Xorg with the dummy video driver (modes can be switched through RandR) or Xvfb (one fixed mode),
-optionally openbox with a close-button-only title bar, runs a command with DISPLAY pointing at the session
+optionally openbox with a close-button-only title bar, optionally a second output of the dummy driver beside
+the first (extended) or showing the same picture (cloned, as a classroom projector), runs a command with DISPLAY pointing at the session
 and stops everything it started, by process id, also when the command fails or the harness is interrupted.
 
-    xharness.py --server xorg --size 1920x1080 --wm openbox -- COMMAND [ARG...]
+    xharness.py --server xorg --size 1920x1080 --wm openbox [--outputs extended] -- COMMAND [ARG...]
 
 The exit code is the command's; 77 (CTest's SKIP_RETURN_CODE) when the session cannot be started here.
 """
@@ -23,6 +24,11 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 XORG_CONFIG = HERE / "xorg-dummy.conf"
 SKIP = 77
+
+# A second output of the dummy driver: DUMMY1 gets the session's size and is put beside DUMMY0 or on top of it.
+# Once it has a mode, the driver gives it all of DUMMY0's modes too.
+OUTPUT_LAYOUTS = {"one": None, "extended": "--right-of", "cloned": "--same-as"}
+TWO_OUTPUT_VIRTUAL = "Virtual 3840 1080"  # the screen must hold both outputs side by side
 
 OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -107,16 +113,18 @@ class XSession:
     size: (width, height) [px] of the screen at start; wm: "openbox" or None.
     """
 
-    def __init__(self, server="xorg", size=(1920, 1080), wm="openbox", start_timeout=10.0):
+    def __init__(self, server="xorg", size=(1920, 1080), wm="openbox", start_timeout=10.0, outputs="one"):
         self.server = server
         self.size = size
         self.wm = wm
+        self.outputs = outputs
         self.start_timeout = start_timeout  # [s]
         self.number = None
         self.display = None
         self._processes = []
         self._tempdir = None
         self.server_log = None
+        self.server_process = None
 
     @property
     def env(self):
@@ -133,6 +141,7 @@ class XSession:
         try:
             self._tempdir = tempfile.TemporaryDirectory(prefix="lab-e2e-")
             self._start_server()
+            self._arrange_outputs()
             if self.wm == "openbox":
                 self._start_openbox()
             elif self.wm is not None:
@@ -184,7 +193,7 @@ class XSession:
             self.display = f":{self.number}"
             self.server_log = Path(self._tempdir.name) / "server.log"
             if self.server == "xorg":
-                command = ["Xorg", self.display, "-config", str(XORG_CONFIG), "-configdir", "/nonexistent",
+                command = ["Xorg", self.display, "-config", str(self._xorg_config()), "-configdir", "/nonexistent",
                            "-noreset", "-nolisten", "tcp", "-logfile", str(self.server_log)]
             elif self.server == "xvfb":
                 command = ["Xvfb", self.display, "-screen", "0", f"{width}x{height}x24", "-noreset",
@@ -207,10 +216,36 @@ class XSession:
                 raise SessionUnavailable(f"{command[0]} did not start: {self._server_output()}")
         else:
             raise SessionUnavailable("no X server could be started on a free display number")
+        self.server_process = process
         if self.server == "xorg" and self.current_size() != self.size:
             self._query("xrandr", "-s", f"{width}x{height}")
             if self.current_size() != self.size:
                 raise SessionUnavailable(f"Xorg cannot show {width}x{height}")
+
+    def _xorg_config(self):
+        """The dummy driver's configuration: the common one, or with a screen wide enough for two outputs."""
+        if OUTPUT_LAYOUTS[self.outputs] is None:
+            return XORG_CONFIG
+        if self.server != "xorg":
+            raise SessionUnavailable(f"a second output needs Xorg, not {self.server}")
+        config = Path(self._tempdir.name) / "xorg-two-outputs.conf"
+        text = XORG_CONFIG.read_text()
+        if "Virtual 1920 1080" not in text:
+            raise RuntimeError(f"{XORG_CONFIG} has no 'Virtual 1920 1080' line to widen")
+        config.write_text(text.replace("Virtual 1920 1080", TWO_OUTPUT_VIRTUAL))
+        return config
+
+    def _arrange_outputs(self):
+        """Lights DUMMY1 at the session's size, beside DUMMY0 or cloning it."""
+        layout = OUTPUT_LAYOUTS[self.outputs]
+        if layout is None:
+            return
+        mode = f"{self.size[0]}x{self.size[1]}"
+        self._query("xrandr", "--addmode", "DUMMY1", mode)
+        self._query("xrandr", "--output", "DUMMY1", "--mode", mode, layout, "DUMMY0")
+        monitors = self._query("xrandr", "--listmonitors").stdout
+        if not monitors.startswith("Monitors: 2"):
+            raise SessionUnavailable(f"the dummy driver shows no second output: {monitors.strip()!r}")
 
     def _server_output(self):
         out = Path(self._tempdir.name) / "server.out"
@@ -256,6 +291,8 @@ def main(argv=None):
     parser.add_argument("--server", choices=("xorg", "xvfb"), default="xorg")
     parser.add_argument("--size", type=parse_size, default=(1920, 1080), help="screen size at start, WxH [px]")
     parser.add_argument("--wm", choices=("openbox", "none"), default="openbox")
+    parser.add_argument("--outputs", choices=tuple(OUTPUT_LAYOUTS), default="one",
+                        help="a second output beside the first or cloning it")
     parser.add_argument("--timeout", type=float, default=None, help="limit for the command [s]")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args(argv)
@@ -266,7 +303,8 @@ def main(argv=None):
     signal.signal(signal.SIGTERM, _raise_interrupted)
     signal.signal(signal.SIGHUP, _raise_interrupted)
     try:
-        with XSession(args.server, args.size, None if args.wm == "none" else args.wm) as session:
+        with XSession(args.server, args.size, None if args.wm == "none" else args.wm,
+                      outputs=args.outputs) as session:
             return session.run(command, args.timeout)
     except SessionUnavailable as error:
         print(f"xharness: skipped, the X session cannot be started here: {error}", file=sys.stderr)

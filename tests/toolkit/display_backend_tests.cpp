@@ -2,6 +2,7 @@
 // (modes can be switched, a window manager answers) or Xvfb without a window manager (one fixed mode). The
 // end-to-end harness starts the server and names the cases that fit it on the command line.
 #include "toolkit/display_backend.h"
+#include "toolkit/x11_display_configuration.h"
 #include "toolkit/x11_session.h"
 
 #include <QProcess>
@@ -24,30 +25,57 @@ struct DisplayCloser {
 using XConnection = std::unique_ptr<Display, DisplayCloser>;
 
 // What the server says, through a tool that shares no code with the backends.
-DisplaySize XrandrCurrentSize()
+// xrandr's report; empty when it fails.
+QString Xrandr(const QString& argument)
 {
     QProcess xrandr;
-    xrandr.start("xrandr", {"-q"});
+    xrandr.start("xrandr", {argument});
     if (!xrandr.waitForFinished(10000) || xrandr.exitCode() != 0) {
         return {};
     }
-    const QString out = QString::fromLocal8Bit(xrandr.readAllStandardOutput());
+    return QString::fromLocal8Bit(xrandr.readAllStandardOutput());
+}
+
+DisplaySize XrandrCurrentSize()
+{
+    const QString out = Xrandr("-q");
     const QRegularExpressionMatch match = QRegularExpression(R"(current (\d+) x (\d+))").match(out);
     return match.hasMatch() ? DisplaySize{match.captured(1).toInt(), match.captured(2).toInt()} : DisplaySize{};
 }
 
 QStringList XrandrModes()
 {
-    QProcess xrandr;
-    xrandr.start("xrandr", {"-q"});
-    xrandr.waitForFinished(10000);
     QStringList modes;
-    const QString out = QString::fromLocal8Bit(xrandr.readAllStandardOutput());
+    const QString out = Xrandr("-q");
     auto it = QRegularExpression(R"(^\s+(\d+x\d+)\s)", QRegularExpression::MultilineOption).globalMatch(out);
     while (it.hasNext()) {
         modes << it.next().captured(1);
     }
     return modes;
+}
+
+// xrandr --listmonitors: one "name WxH+X+Y" per monitor.
+QStringList XrandrMonitors()
+{
+    QStringList monitors;
+    const QString out = Xrandr("--listmonitors");
+    auto it = QRegularExpression(R"(^\s*\d+: [+*]*(\S+) (\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+))",
+                                 QRegularExpression::MultilineOption)
+                  .globalMatch(out);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        monitors << QStringLiteral("%1 %2x%3+%4+%5")
+                        .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(4),
+                             match.captured(5));
+    }
+    return monitors;
+}
+
+// The configuration as a connection opened now finds it.
+std::optional<toolkit::X11DisplayConfiguration> FreshConfiguration()
+{
+    const XConnection fresh(XOpenDisplay(nullptr));
+    return toolkit::X11DisplayConfiguration::Capture(fresh.get());
 }
 
 QString Text(DisplaySize size)
@@ -231,6 +259,30 @@ private slots:
         // Another connection, opened afterwards, agrees.
         const auto fresh = toolkit::CreateX11DisplayBackend();
         QCOMPARE(Text(fresh->PrimarySize()), Text(target));
+    }
+
+    // Xorg with the dummy driver, one output or a second one extended or cloned: the switch changes the primary
+    // output and its clones only, and the saved size brings every output back as it was.
+    void wholeConfigurationComesBack()
+    {
+        const auto before = FreshConfiguration();
+        QVERIFY(before.has_value());
+        const DisplaySize saved = backend_->PrimarySize();
+        const QStringList monitors_before = XrandrMonitors();
+        QVERIFY(!monitors_before.isEmpty());
+        const QString primary_place = monitors_before.first().section('+', 1);
+        QStringList monitors_switched;
+        for (const QString& monitor : monitors_before) {
+            const bool follows = monitor.section('+', 1) == primary_place;
+            monitors_switched << (follows ? monitor.section(' ', 0, 0) + " 1600x900+" + primary_place : monitor);
+        }
+
+        backend_->RequestSize(1600, 900);
+        QCOMPARE(XrandrMonitors(), monitors_switched);
+        QCOMPARE(Text(FreshConfiguration()->PrimarySize()), QStringLiteral("1600x900"));
+        backend_->RequestSize(saved.Width, saved.Height);
+        QCOMPARE(XrandrMonitors(), monitors_before);
+        QVERIFY(FreshConfiguration() == before);
     }
 
     void qtBackendFollowsScreenAndRequestsNothing()

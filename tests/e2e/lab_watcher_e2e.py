@@ -1,0 +1,246 @@
+"""The watcher of projectile-lab: the small process forked from the program before its display switch, which
+gives the display back when the program dies without doing so itself (SIGKILL, a crash), touches nothing when
+the program has restored the display or someone else has changed it since, ignores the terminal's signals and
+ends with the X server. Each case runs in an X session of its own (Xorg with the dummy driver and openbox, one
+output or two), started here so that a case can kill the server too.
+
+    python3 lab_watcher_e2e.py PROGRAM CASE LAYOUT
+
+CASE is a name in CASES, LAYOUT one of xharness.py's output layouts (one, extended, cloned). Exit code 77 when
+the session cannot be started here.
+"""
+
+import ctypes
+import os
+import re
+import resource
+import signal
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+from typing import NamedTuple
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lab_e2e  # noqa: E402
+import lab_ends_e2e as ends  # noqa: E402
+import lab_program_e2e as lab  # noqa: E402
+import xharness  # noqa: E402
+
+RESTORE_LIMIT = 1.0     # [s] from the program's death to the display as it was at start
+LATE_RESTORE_WAIT = 5.0  # [s] how long a restoration later than that is waited for, to report its delay
+GONE_WAIT = 5.0         # [s] bound of the wait for the watcher to end
+LEAVE_ALONE = 1.5       # [s] how long a display that must not change is watched
+FLIGHT_UNDER_WAY = 0.5  # [s] after the throw click: the ball is in the air (the flight lasts 1.9 s)
+PR_SET_CHILD_SUBREAPER = 36
+WATCHER_IGNORES = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
+
+CASE = None
+LAYOUT = None
+SESSION = None
+
+
+def become_subreaper():
+    """Orphans of the program (its watcher) are handed to this process, which can then read their exit status."""
+    if ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def children(pid):
+    return [int(child) for child in Path(f"/proc/{pid}/task/{pid}/children").read_text().split()]
+
+
+class WatcherEnd(NamedTuple):
+    status: int  # the wait status; -1 when the program itself waited for its watcher
+
+
+def watcher_end(pid):
+    """None while the watcher runs, its WatcherEnd once it has ended."""
+    try:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        return WatcherEnd(status) if done else None
+    except ChildProcessError:
+        return None if Path(f"/proc/{pid}").exists() else WatcherEnd(-1)
+
+
+class RandrEvents:
+    """A client of its own that listens for the screen's RandR changes (xev), counting RRScreenChangeNotify."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "randr"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        os.set_blocking(self.process.stdout.fileno(), False)
+        self.text = ""
+
+    def count(self):
+        self.text += self.process.stdout.read() or ""
+        return len(re.findall(r"^RRScreenChangeNotify event", self.text, re.MULTILINE))
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=5)
+        self.process.stdout.close()
+
+
+class Watcher(unittest.TestCase):
+
+    def setUp(self):
+        self.start_configuration = lab_e2e.display_configuration()
+        self.running_monitors = ends.monitors_while_running(self.start_configuration, lab_e2e.monitors(),
+                                                            lab_e2e.output_modes())
+
+    def start(self):
+        run = ends.start_program(self, self.running_monitors)
+        watchers = children(run.program.pid)
+        self.assertEqual(len(watchers), 1, f"the program has {len(watchers)} child processes, not one watcher")
+        self.assertEqual(Path(f"/proc/{watchers[0]}/comm").read_text().strip(), "lab-watcher")
+        return run, watchers[0]
+
+    def kill_and_measure(self, run, number):
+        """Sends the signal, waits for the program to die and returns the delay [s] until the display was back."""
+        killed_at = time.monotonic()
+        os.kill(run.program.pid, number)
+        # A sanitizer build reports a SIGSEGV and exits 1 instead of dying by it.
+        self.assertIn(run.program.wait_exit(lab.WAIT), (-number, 1))
+        try:
+            lab_e2e.wait_for(lambda: lab_e2e.display_configuration() == self.start_configuration,
+                             LATE_RESTORE_WAIT, interval=0.01)
+        except TimeoutError:
+            self.fail(f"display not back {LATE_RESTORE_WAIT} s after signal {number}: " + ends.configuration_change(
+                self.start_configuration, lab_e2e.display_configuration()))
+        return time.monotonic() - killed_at
+
+    def assert_watcher_ends(self, watcher):
+        status = lab_e2e.wait_for(lambda: watcher_end(watcher), GONE_WAIT, what=f"the end of watcher {watcher}").status
+        self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, f"watcher ended with wait status {status}")
+
+    def assert_left_alone(self, configuration):
+        deadline = time.monotonic() + LEAVE_ALONE
+        while time.monotonic() < deadline:
+            self.assertEqual(ends.configuration_change(configuration, lab_e2e.display_configuration()), "")
+            time.sleep(0.1)
+
+    def test_case(self):
+        CASES[CASE](self)
+
+
+def sigkill_on_each_page(test):
+    delays = {}
+    for place in ("title", "theory", "experiment", "questions", "flight"):
+        run, watcher = test.start()
+        if place == "flight":
+            thrown_at = ends.throw_75(run)
+            time.sleep(max(0.0, thrown_at + FLIGHT_UNDER_WAY - time.monotonic()))
+        elif place != "title":
+            run.open_page(place)
+        delays[place] = test.kill_and_measure(run, signal.SIGKILL)
+        test.assert_watcher_ends(watcher)
+    print("display back after SIGKILL in " + ", ".join(f"{place} {delay * 1000:.0f} ms"
+                                                        for place, delay in delays.items()), flush=True)
+    slow = {place: delay for place, delay in delays.items() if delay > RESTORE_LIMIT}
+    test.assertEqual(slow, {}, f"display back later than {RESTORE_LIMIT} s")
+
+
+def crash(test):
+    run, watcher = test.start()
+    delay = test.kill_and_measure(run, signal.SIGSEGV)
+    test.assert_watcher_ends(watcher)
+    print(f"display back {delay * 1000:.0f} ms after SIGSEGV", flush=True)
+    test.assertLess(delay, RESTORE_LIMIT)
+
+
+def ordinary_end(test):
+    events = RandrEvents()
+    try:
+        run, watcher = test.start()
+        time.sleep(0.5)
+        at_switch = events.count()
+        run.click_button(lab.EXIT_BUTTON_TOP)
+        test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0)
+        # The program waits for its dismissed watcher before it exits.
+        test.assertEqual(watcher_end(watcher), WatcherEnd(-1), "the watcher outlived the program's ordinary end")
+        test.assert_left_alone(test.start_configuration)
+        at_end = events.count() - at_switch
+    finally:
+        events.stop()
+    print(f"RRScreenChangeNotify: {at_switch} at the switch, {at_end} at the end", flush=True)
+    test.assertGreater(at_switch, 0)
+    test.assertEqual(at_end, at_switch, "the end changed the screen more often than the switch did")
+
+
+def server_killed(test):
+    run, watcher = test.start()
+    SESSION.server_process.kill()
+    SESSION.server_process.wait(timeout=10)
+    # A server that was killed leaves its lock and socket behind; this one was started here.
+    for stale in (Path(f"/tmp/.X{SESSION.number}-lock"), Path(f"/tmp/.X11-unix/X{SESSION.number}")):
+        stale.unlink(missing_ok=True)
+    code = run.program.wait_exit(lab.WAIT)
+    test.assertEqual(code, 1, f"stderr: {run.program.stderr.strip()!r}")
+    test.assertNotIn("egmentation", run.program.stderr)
+    test.assert_watcher_ends(watcher)
+
+
+def changed_by_another_client(test):
+    """Another client changes an output after the switch, the second one where there are two: the watcher must
+    leave that alone, and with it the rest of the display."""
+    run, watcher = test.start()
+    output = sorted(test.start_configuration["outputs"])[-1]
+    lab_e2e._tool("xrandr", "--output", output, "--mode", "1366x768")
+    changed = lab_e2e.display_configuration()
+    test.assertTrue(changed["outputs"][output]["geometry"].startswith("1366x768+"))
+    os.kill(run.program.pid, signal.SIGKILL)
+    run.program.wait_exit(lab.WAIT)
+    test.assert_watcher_ends(watcher)
+    test.assert_left_alone(changed)
+
+
+def terminal_signals(test):
+    run, watcher = test.start()
+    for number in WATCHER_IGNORES:
+        os.kill(watcher, number)
+    time.sleep(0.3)
+    test.assertIsNone(watcher_end(watcher), "a terminal signal ended the watcher")
+    # Ctrl+C reaches the program, whose own ending restores the display and dismisses the watcher.
+    run.program.process.send_signal(signal.SIGINT)
+    test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0)
+    test.assertEqual(watcher_end(watcher), WatcherEnd(-1))
+    test.assert_left_alone(test.start_configuration)
+
+
+CASES = {
+    "sigkill_on_each_page": sigkill_on_each_page,
+    "crash": crash,
+    "ordinary_end": ordinary_end,
+    "server_killed": server_killed,
+    "changed_by_another_client": changed_by_another_client,
+    "terminal_signals": terminal_signals,
+}
+
+
+def main():
+    global CASE, LAYOUT, SESSION
+    program, CASE, LAYOUT = sys.argv[1:4]
+    if CASE not in CASES or LAYOUT not in xharness.OUTPUT_LAYOUTS:
+        sys.exit(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}} {{{','.join(xharness.OUTPUT_LAYOUTS)}}}")
+    lab.PROGRAM = program
+    lab.load_pictures()
+    become_subreaper()
+    # A crash of the program under test must not leave a core file behind.
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    try:
+        with xharness.XSession("xorg", (1920, 1080), "openbox", outputs=LAYOUT) as session:
+            SESSION = session
+            environment = session.env
+            os.environ.clear()
+            os.environ.update(environment)
+            result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+            return 0 if result.wasSuccessful() else 1
+    except xharness.SessionUnavailable as error:
+        print(f"skipped, the X session cannot be started here: {error}", file=sys.stderr)
+        return xharness.SKIP
+
+
+if __name__ == "__main__":
+    sys.exit(main())
