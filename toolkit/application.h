@@ -50,7 +50,8 @@ public:
     // Handles every event waiting in the queue, paints included, and returns.
     void ProcessMessages();
 
-    // Waits until `showAt`, handling events meanwhile, without spinning. Returns at once while pacing is off.
+    // Waits until `showAt`, handling events meanwhile, without spinning. Returns at once while pacing is off,
+    // as tests have it; TPacer paces a run of steps through it.
     void WaitUntil(std::chrono::steady_clock::time_point showAt);
     void SetPacing(bool on) { pacing_ = on; }
 
