@@ -3,6 +3,7 @@
 
 #include "toolkit/accessibility.h"
 #include "toolkit/form.h"
+#include "toolkit/qt_translation.h"
 #include "toolkit/termination_signals.h"
 #if !defined(_WIN32)
 #include "toolkit/x11_session.h"
@@ -72,6 +73,7 @@ void TApplication::Initialize()
         ownedApplication_ = std::make_unique<QApplication>(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtTranslation();
     InstallAccessibility();
     InstallTerminationSignals([this] {
         if (mainForm_)

@@ -520,7 +520,7 @@ void ExperimentPageTest::pasteIsNotFiltered()
         std::unique_ptr<QMenu> menu(form_->Edit_d->createStandardContextMenu());
         QAction* paste = nullptr;
         for (QAction* action : menu->actions())
-            if (action->text().remove('&').startsWith(QLatin1String("Paste")))
+            if (action->text().startsWith(QLineEdit::tr("&Paste")))
                 paste = action;
         QVERIFY(paste);
         paste->trigger();
