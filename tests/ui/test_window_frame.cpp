@@ -257,23 +257,21 @@ void WindowFrameTest::keysOfAMessageBoxAreNotPreviewed()
     bool okFocused = false;
     bool openAfterTyping = false;
     bool closedByTheKey = false;
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [&, poll] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QWidget* focused = QApplication::focusWidget();
-        if (!box || !focused || focused->window() != box)
-            return;
-        poll->deleteLater();
-        okFocused = focused == box->button(QMessageBox::Ok);
-        QTest::keyClicks(focused, "5,a");
-        openAfterTyping = box->isVisible();
-        QTest::keyClick(focused, Qt::Key(key));
-        closedByTheKey = !box->isVisible();
-        if (!closedByTheKey)
-            box->reject();
-    });
-    poll->start();
+    OnceShown(
+        []() -> QWidget* {
+            QWidget* focused = QApplication::focusWidget();
+            return focused && qobject_cast<QMessageBox*>(focused->window()) ? focused : nullptr;
+        },
+        [&, key](QWidget* focused) {
+            auto* box = static_cast<QMessageBox*>(focused->window());
+            okFocused = focused == box->button(QMessageBox::Ok);
+            QTest::keyClicks(focused, "5,a");
+            openAfterTyping = box->isVisible();
+            QTest::keyClick(focused, Qt::Key(key));
+            closedByTheKey = !box->isVisible();
+            if (!closedByTheKey)
+                box->reject();
+        });
     toolkit::ShowMessage(QStringLiteral("Не введен результат!"));
     QVERIFY(okFocused);
     QVERIFY(openAfterTyping);
