@@ -3,6 +3,7 @@
 
 #include "toolkit/accessibility.h"
 #include "toolkit/form.h"
+#include "toolkit/qt_translation.h"
 #include "toolkit/termination_signals.h"
 #if !defined(_WIN32)
 #include "toolkit/x11_session.h"
@@ -58,10 +59,6 @@ bool WillUseX11()
 }
 #endif
 
-// The grid WaitUntil wakes on: about one frame of a 60 Hz display, which could not show apart the steps that
-// fall due within it anyway; each of them is still shown, one after the other.
-constexpr std::chrono::steady_clock::duration kPacingTick = std::chrono::milliseconds(16);
-
 // Wakes a waiting event loop when a timer it started fires; the timer event itself needs no handling.
 class WakeUp : public QObject {
 protected:
@@ -100,6 +97,7 @@ void TApplication::Initialize()
     ResolveSansFaces();
 #endif
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtTranslation();
     InstallAccessibility();
     InstallTerminationSignals([this] {
         if (mainForm_)
@@ -157,10 +155,7 @@ void TApplication::WaitUntil(std::chrono::steady_clock::time_point showAt)
     const auto now = std::chrono::steady_clock::now();
     if (showAt <= now)
         return;
-    // Waking up costs more than a step's paint: wake on a coarse grid of ticks, no earlier than showAt, so that
-    // the steps falling due within one tick are shown one after the other on a single wake-up.
-    const auto wakeAt = showAt + (kPacingTick - (showAt.time_since_epoch() % kPacingTick)) % kPacingTick;
-    const auto interval = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
+    const auto interval = std::chrono::ceil<std::chrono::milliseconds>(showAt - now);
     // The timer fires again every `interval` should a wake-up come early.
     WakeUp wakeUp;
     const int timer = wakeUp.startTimer(interval, Qt::PreciseTimer);

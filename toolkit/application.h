@@ -21,8 +21,8 @@ public:
     ~TApplication();
 
     // Prepares the environment (one layout pixel = one device pixel, fonts at 96 DPI), creates Qt's application
-    // object unless one exists, and routes SIGTERM, SIGINT and SIGHUP to the main form's Close. Without an X
-    // display it says so on stderr and ends the process with exit code 1.
+    // object unless one exists, puts Qt's own texts in Russian, and routes SIGTERM, SIGINT and SIGHUP to the main
+    // form's Close. Without an X display it says so on stderr and ends the process with exit code 1.
     void Initialize();
 
     // Creates a form, stores it in `reference` before the form's creation handler runs, then runs that handler.
@@ -50,7 +50,8 @@ public:
     // Handles every event waiting in the queue, paints included, and returns.
     void ProcessMessages();
 
-    // Waits until `showAt`, handling events meanwhile, without spinning. Returns at once while pacing is off.
+    // Waits until `showAt`, handling events meanwhile, without spinning. Returns at once while pacing is off,
+    // as tests have it; TPacer paces a run of steps through it.
     void WaitUntil(std::chrono::steady_clock::time_point showAt);
     void SetPacing(bool on) { pacing_ = on; }
 

@@ -1,10 +1,12 @@
 // TEdit on QLineEdit. A Qt key event's character cannot be changed, so a replaced character is inserted in
-// its place, which replaces the selection as the typed one would have.
+// its place, which replaces the selection as the typed one would have; committed text is inserted the same way,
+// a character at a time, so that OnKeyPress judges each against the text the ones before it left.
 #include "toolkit/edit.h"
 
 #include "toolkit/colors.h"
 #include "toolkit/typed_character.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -21,6 +23,7 @@ TEdit::TEdit(QWidget* parent, const TEditProps& props) : QLineEdit(parent), flat
         setFont(props.Font->ToQFont());
     setVisible(props.Visible);
     setAccessibleName(props.AccessibleName);
+    setAcceptDrops(false);
 }
 
 QColor TEdit::FontColor() const { return palette().color(clWindowText); }
@@ -53,7 +56,32 @@ void TEdit::keyPressEvent(QKeyEvent* event)
     OnKeyPress(this, key);
     if (key == *typed)
         QLineEdit::keyPressEvent(event);
-    else if (key == kBackspace)
+    else
+        Enter(key);
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (event->commitString().isEmpty() || !OnKeyPress) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    // In the order Qt applies them: the text the input method replaces goes first, the commit in between, and
+    // the composition it goes on with (and the selection it sets) last.
+    QInputMethodEvent replacement;
+    replacement.setCommitString(QString(), event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&replacement);
+    for (char32_t key : event->commitString().toUcs4()) {
+        OnKeyPress(this, key);
+        Enter(key);
+    }
+    QInputMethodEvent composition(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composition);
+}
+
+void TEdit::Enter(char32_t key)
+{
+    if (key == kBackspace)
         backspace();
     else if (key != 0)
         insert(QString::fromUcs4(&key, 1));

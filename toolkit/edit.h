@@ -1,6 +1,7 @@
-// A single-line entry. Every character typed into it goes to OnKeyPress first, which may let it through,
-// replace it or swallow it (key 0). Keys that type nothing and commands (Ctrl+V, the context menu's Paste)
-// keep their ordinary effect, unfiltered.
+// A single-line entry. Every character typed into it, or committed to it by an input method (dead keys, compose,
+// IBus), goes to OnKeyPress first, one by one, which may let it through, replace it or swallow it (key 0). Keys
+// that type nothing and commands (Ctrl+V, the context menu's Paste) keep their ordinary effect, unfiltered. The
+// entry takes no drops, which would bring text in past OnKeyPress.
 #pragma once
 
 #include "toolkit/bounds.h"
@@ -35,9 +36,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Puts in a character as OnKeyPress handed it on: backspace deletes, 0 puts in nothing.
+    void Enter(char32_t key);
+
     bool flat_;
 };
 

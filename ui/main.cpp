@@ -8,6 +8,7 @@
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
 #include "toolkit/message_box.h"
+#include "toolkit/pacer.h"
 #include "toolkit/screen.h"
 #include "toolkit/typed_character.h"
 
@@ -114,11 +115,11 @@ void TmainForm::SB1Click(QObject*)
 
     const model::ThrowFlight flight(SelectedAngle);
     LaunchAngle = flight.LaunchAngle();
-    const auto thrownAt = std::chrono::steady_clock::now();
+    // A step is shown no earlier than its flight time after the throw, the time the flight was held up not
+    // counted: the flight lasts its physical time, also after a message box.
+    TPacer pacer;
     for (const model::ThrowStep& step : flight) {
-        // A step is shown no earlier than its flight time after the throw: the flight lasts its physical time.
-        Application.WaitUntil(thrownAt + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                             std::chrono::duration<double>(step.Time)));
+        pacer.WaitUntil(std::chrono::duration<double>(step.Time));
         Img_shar->move(step.BallLeft, step.BallTop);
         TCanvas& overlay = Img_1->Canvas();
         overlay.MoveTo(step.TraceFrom.X, step.TraceFrom.Y);

@@ -295,6 +295,45 @@ INSTANTIATE_TEST_SUITE_P(Steps, CloseCallTest, testing::ValuesIn(kCloseCalls));
 
 // ---------------------------------------------------------------------------------------------------------
 
+// Exact halves, which no step of the five flights comes within 1e-9 of: a made-up profile at t = 0.5 s, where
+// level (0 rad) and vertical (π/2 rad, whose sine is exactly 1) launches give heights of exactly −1.25 m and
+// 3.75 m. Halves go to the even neighbour, not away from zero.
+struct ExactHalf {
+    const char* Name;
+    double LaunchAngle;   // [rad]
+    int32_t HeightScale;  // [px/m]
+    double ScaledHeight;  // HeightScale × h [px]
+    int32_t StepHeight;   // [px]
+};
+
+void PrintTo(const ExactHalf& row, std::ostream* os) { *os << row.Name; }
+
+const ExactHalf kExactHalves[] = {
+    {"-2.5 to -2", 0.0, 2, -2.5, -2},
+    {"-7.5 to -8", 0.0, 6, -7.5, -8},
+    {"-12.5 to -12", 0.0, 10, -12.5, -12},
+    {"22.5 to 22", 1.5707963267948966, 6, 22.5, 22},
+};
+
+class ExactHalfTest : public testing::TestWithParam<ExactHalf> {};
+
+TEST_P(ExactHalfTest, RoundsToTheEvenNeighbour)
+{
+    const ExactHalf& row = GetParam();
+    constexpr double kTime = 0.5;  // [s]
+    const ThrowProfile profile{.TimeStep = kTime, .HeightScale = row.HeightScale, .Baseline = 500, .StepCount = 2};
+    ASSERT_EQ(row.HeightScale * (std::sin(row.LaunchAngle) * (10.0 * kTime) - (5.0 * kTime) * kTime),
+              row.ScaledHeight);
+    const ThrowStep step = ComputeThrowStep(profile, row.LaunchAngle, 1, kTime, TracePoint{0, 500});
+    EXPECT_EQ(step.StepHeight, row.StepHeight);
+    EXPECT_EQ(step.BallTop, 575 - row.StepHeight);
+    EXPECT_EQ(step.TraceTo, (TracePoint{1, 500 - row.StepHeight}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ExactHalfTest, testing::ValuesIn(kExactHalves));
+
+// ---------------------------------------------------------------------------------------------------------
+
 class LazyFlightTest : public testing::TestWithParam<ProfileRow> {};
 
 TEST_P(LazyFlightTest, StoppingEarlyYieldsExactlyTheFirstSteps)

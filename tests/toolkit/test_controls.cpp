@@ -1,6 +1,6 @@
 // The controls the experiment page is built from, offscreen: the canvas's lines and fills with the rectangles
 // they report, the picture control's see-through colour and partial repaints, the radio group's click rule and
-// the entry's key filter.
+// the entry's key filter, for typed and committed text.
 #include "toolkit/bitmap.h"
 #include "toolkit/edit.h"
 #include "toolkit/image.h"
@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QPaintEvent>
 #include <QRadioButton>
 #include <QTest>
@@ -369,12 +370,17 @@ void ControlsTest::editKeyPress_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("seen");
+    QTest::addColumn<bool>("committed");  // by an input method, all at once, instead of typed key by key
     // The handler swallows 'x', replaces '.' by ',' and lets everything else through.
-    QTest::newRow("passed through") << "" << 0 << 0 << "a1 -" << "a1 -" << "a1 -";
-    QTest::newRow("swallowed") << "ab" << 2 << 0 << "xcx" << "abc" << "xcx";
-    QTest::newRow("replaced at the caret") << "12" << 1 << 0 << "." << "1,2" << ".";
-    QTest::newRow("replaced over a selection") << "8,57" << 1 << 2 << "." << "8,7" << ".";
-    QTest::newRow("swallowed over a selection") << "8,57" << 1 << 2 << "x" << "8,57" << "x";
+    for (const bool committed : {false, true}) {
+        const char* route = committed ? "committed" : "typed";
+        QTest::addRow("passed through, %s", route) << "" << 0 << 0 << "a1 -" << "a1 -" << "a1 -" << committed;
+        QTest::addRow("swallowed, %s", route) << "ab" << 2 << 0 << "xcx" << "abc" << "xcx" << committed;
+        QTest::addRow("replaced at the caret, %s", route) << "12" << 1 << 0 << "." << "1,2" << "." << committed;
+        QTest::addRow("replaced over a selection, %s", route) << "8,57" << 1 << 2 << "." << "8,7" << "." << committed;
+        QTest::addRow("swallowed over a selection, %s", route) << "8,57" << 1 << 2 << "x" << "8,57" << "x" << committed;
+    }
+    QTest::newRow("Cyrillic and accented letters, committed") << "" << 0 << 0 << "дé.x" << "дé," << "дé.x" << true;
 }
 
 void ControlsTest::editKeyPress()
@@ -385,6 +391,7 @@ void ControlsTest::editKeyPress()
     QFETCH(QString, typed);
     QFETCH(QString, after);
     QFETCH(QString, seen);
+    QFETCH(bool, committed);
     auto window = ShownBackground(QSize(200, 60), Qt::white);
     auto* edit = new TEdit(window.get(), {.Bounds = {5, 5, 150, 33}});
     QString handed;
@@ -398,7 +405,13 @@ void ControlsTest::editKeyPress()
     };
     edit->setText(before);
     edit->setSelection(selectFrom, selectLength);
-    QTest::keyClicks(edit, typed);
+    if (committed) {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QCoreApplication::sendEvent(edit, &commit);
+    } else {
+        QTest::keyClicks(edit, typed);
+    }
     QCOMPARE(edit->text(), after);
     QCOMPARE(handed, seen);
 

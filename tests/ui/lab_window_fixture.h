@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace lab_test {
@@ -53,29 +54,41 @@ struct SeenMessageBox {
     QString ButtonFace;  // and the OK button's caption
 };
 
-// Answers the next modal message box with Escape once it is open, noting what it showed.
-inline void AnswerNextMessageBox(SeenMessageBox& seen)
+// Looks every few milliseconds, from the message loop and so from inside a modal box or a menu too, for the
+// widget `find` returns, and runs `act` on it once, as soon as there is one.
+inline void OnceShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act)
 {
     auto* poll = new QTimer;
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, &seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
+    QObject::connect(poll, &QTimer::timeout, [poll, find = std::move(find), act = std::move(act)] {
+        QWidget* widget = find();
+        if (!widget)
             return;
-        seen.Shown = true;
-        seen.Title = box->windowTitle();
-        seen.Text = box->text();
-        seen.Icon = box->icon();
-        seen.ButtonCount = static_cast<int>(box->buttons().size());
-        seen.OkButtonHasIcon = box->button(QMessageBox::Ok) && !box->button(QMessageBox::Ok)->icon().isNull();
-        if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-            seen.TextFace = QFontInfo(text->font()).family();
-        if (box->button(QMessageBox::Ok))
-            seen.ButtonFace = QFontInfo(box->button(QMessageBox::Ok)->font()).family();
-        QTest::keyClick(box, Qt::Key_Escape);
         poll->deleteLater();
+        act(widget);
     });
     poll->start();
+}
+
+// Answers the next modal message box with Escape once it is open, noting what it showed.
+inline void AnswerNextMessageBox(SeenMessageBox& seen)
+{
+    OnceShown([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+              [&seen](QWidget* widget) {
+                  auto* box = static_cast<QMessageBox*>(widget);
+                  seen.Shown = true;
+                  seen.Title = box->windowTitle();
+                  seen.Text = box->text();
+                  seen.Icon = box->icon();
+                  seen.ButtonCount = static_cast<int>(box->buttons().size());
+                  seen.OkButtonHasIcon =
+                      box->button(QMessageBox::Ok) && !box->button(QMessageBox::Ok)->icon().isNull();
+                  if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                      seen.TextFace = QFontInfo(text->font()).family();
+                  if (box->button(QMessageBox::Ok))
+                      seen.ButtonFace = QFontInfo(box->button(QMessageBox::Ok)->font()).family();
+                  QTest::keyClick(box, Qt::Key_Escape);
+              });
 }
 
 // The display the lab under test runs on; it outlives each test so that the end can still be recorded.

@@ -1,5 +1,6 @@
 // The experiment page offscreen: the angle choice with its arrow, the throw and its trace on the see-through
-// overlay, the reset, the range entry with its check, and what happens when the pupil acts during a flight.
+// overlay, the reset, the range entry (typed, committed by an input method, dropped, its context menu) with its
+// check, what happens when the pupil acts during a flight, and the paced flight's time and cost.
 #include "lab_window_fixture.h"
 
 #include "model/throw_model.h"
@@ -7,9 +8,16 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QRadioButton>
+#include <QTranslator>
 
+#include <chrono>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -21,6 +29,9 @@ constexpr int kAngles[] = {15, 30, 45, 60, 75};       // [deg] by item index
 constexpr QPoint kBallRest{96, 575};                   // [px] on the page
 constexpr QPoint kOverlayOrigin{100, 80};              // [px]: overlay point (0, 0) on the page
 constexpr QPoint kEmptyPagePoint{50, 300};             // [px]: nothing but the page's background is there
+constexpr std::chrono::duration<double> kDisplayFrame{1.0 / 60};  // [s] of a 60 Hz display
+
+using Clock = std::chrono::steady_clock;
 
 std::vector<model::ThrowStep> FlightOf(int angle)
 {
@@ -106,6 +117,63 @@ bool HasExactColour(const QImage& image, const QColor& colour)
     return false;
 }
 
+// Notes the column of the ball and the moment of each step it shows, and runs `onStep` with the step's index.
+class StepRecorder : public QObject {
+public:
+    StepRecorder(QWidget* ball, std::function<void(int)> onStep) : onStep_(std::move(onStep))
+    {
+        ball->installEventFilter(this);
+    }
+    std::vector<int> Columns;             // [px]
+    std::vector<Clock::time_point> Times;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move) {
+            Times.push_back(Clock::now());
+            Columns.push_back(static_cast<QWidget*>(watched)->x());
+            onStep_(static_cast<int>(Times.size()) - 1);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(int)> onStep_;
+};
+
+// Drags a text from another program over `target` and drops it there, as the platform delivers it: to the
+// window, which looks for a widget under the pointer that takes drops. Returns whether one took the drag.
+bool DropText(QWidget* target, const QString& text)
+{
+    QWindow* window = target->window()->windowHandle();
+    const QPoint at = target->mapTo(target->window(), target->rect().center());
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    return true;
+}
+
+// What an input method sends to the focused control: the composition on view, then the text it commits,
+// replacing `replaced` characters before the caret.
+void CommitText(const QString& composing, const QString& committed, int replaced)
+{
+    if (!composing.isEmpty()) {
+        QInputMethodEvent composition(composing, {});
+        QCoreApplication::sendEvent(QGuiApplication::focusObject(), &composition);
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(committed, -replaced, replaced);
+    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &commit);
+}
+
 }  // namespace
 
 class ExperimentPageTest : public QObject {
@@ -131,6 +199,9 @@ private slots:
     void checkOfAnEmptyEntryOnlyReports();
     void pasteIsNotFiltered_data();
     void pasteIsNotFiltered();
+    void textReachesTheEntryFiltered_data();
+    void textReachesTheEntryFiltered();
+    void contextMenuIsInRussian();
     void speedButtonsTakeNoFocus();
     void resetDuringAFlight();
     void angleChoiceDuringAFlight();
@@ -139,6 +210,7 @@ private slots:
     void throwPressDuringAFlightIsIgnored();
     void messageBoxDuringAFlightHoldsIt();
     void pacedFlightLastsItsTimeAndShowsEveryStep();
+    void pacedFlightGoesOnAtItsPaceAfterAMessageBox();
 
 private:
     TmainForm* form_ = nullptr;
@@ -520,7 +592,7 @@ void ExperimentPageTest::pasteIsNotFiltered()
         std::unique_ptr<QMenu> menu(form_->Edit_d->createStandardContextMenu());
         QAction* paste = nullptr;
         for (QAction* action : menu->actions())
-            if (action->text().remove('&').startsWith(QLatin1String("Paste")))
+            if (action->text().startsWith(QLineEdit::tr("&Paste")))
                 paste = action;
         QVERIFY(paste);
         paste->trigger();
@@ -528,6 +600,95 @@ void ExperimentPageTest::pasteIsNotFiltered()
         QTest::keyClick(form_->Edit_d, Qt::Key_V, Qt::ControlModifier);
     }
     QCOMPARE(form_->Edit_d->text(), pasted);
+}
+
+void ExperimentPageTest::textReachesTheEntryFiltered_data()
+{
+    QTest::addColumn<QString>("route");      // typed, committed (by an input method) or dropped
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("allSelected");
+    QTest::addColumn<QString>("composing");  // what the input method shows before it commits
+    QTest::addColumn<int>("replaced");       // characters before the caret the input method replaces
+    QTest::addColumn<QString>("incoming");
+    QTest::addColumn<QString>("after");
+    const struct {
+        const char* name;
+        const char* before;
+        bool allSelected;
+        const char* incoming;
+        const char* after;
+    } typedOrCommitted[] = {
+        {"full stop becomes a comma", "8", false, ".5", "8,5"},
+        {"second separator dropped", "", false, "8.,.", "8,"},
+        {"comma first", "", false, ",5", ",5"},
+        {"letters, signs and blanks dropped", "", false, "-1 a+5", "15"},
+        {"only the first separator of many", "", false, "abc.,.-", ","},
+        {"no separator after the comma", "8,5", false, ".", "8,5"},
+        {"no separator over a selected comma", "8,5", true, ",", "8,5"},
+        {"digit over a selection", "8,5", true, "7", "7"},
+    };
+    for (const auto& row : typedOrCommitted)
+        for (const char* route : {"typed", "committed"})
+            QTest::addRow("%s, %s", route, row.name)
+                << route << row.before << row.allSelected << "" << 0 << row.incoming << row.after;
+    QTest::newRow("committed, Cyrillic letters") << "committed" << "5" << false << "" << 0 << "дм" << "5";
+    QTest::newRow("committed, dead key and letter") << "committed" << "5" << false << "´" << 0 << "é" << "5";
+    QTest::newRow("committed, replacing the digit before the caret")
+        << "committed" << "85" << false << "" << 1 << "." << "8,";
+    QTest::newRow("dropped, signs and letters") << "dropped" << "7" << false << "" << 0 << "x-1" << "7";
+    QTest::newRow("dropped, a number") << "dropped" << "" << false << "" << 0 << "5" << "";
+}
+
+void ExperimentPageTest::textReachesTheEntryFiltered()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, before);
+    QFETCH(bool, allSelected);
+    QFETCH(QString, composing);
+    QFETCH(int, replaced);
+    QFETCH(QString, incoming);
+    QFETCH(QString, after);
+    form_->activateWindow();
+    form_->Edit_d->setFocus();
+    QTRY_COMPARE(QGuiApplication::focusObject(), form_->Edit_d);
+    form_->Edit_d->setText(before);
+    if (allSelected)
+        form_->Edit_d->selectAll();
+    if (route == QLatin1String("typed"))
+        QTest::keyClicks(form_->Edit_d, incoming);
+    else if (route == QLatin1String("committed"))
+        CommitText(composing, incoming, replaced);
+    else
+        QVERIFY2(!DropText(form_->Edit_d, incoming), "the entry took the drag");
+    QCOMPARE(form_->Edit_d->text(), after);
+}
+
+void ExperimentPageTest::contextMenuIsInRussian()
+{
+    // The session's locale is not what makes Qt's texts Russian: this test runs under LANG=C.
+    QVERIFY(QLocale::system().language() != QLocale::Russian);
+    QTranslator russian;
+    QVERIFY2(russian.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)),
+             "Qt's Russian translation is not installed");
+    QStringList expected;
+    for (const char* source : {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}) {
+        const QString translated = russian.translate("QLineEdit", source);
+        QVERIFY2(!translated.isEmpty() && translated != QLatin1String(source), source);
+        expected << translated;
+    }
+
+    // The pupil right-clicks into the entry; the menu is read and closed once it is up.
+    QStringList items;
+    OnceShown([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, [&items](QWidget* menu) {
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator())
+                items << action->text().section(QLatin1Char('\t'), 0, 0);
+        menu->close();
+    });
+    QTest::mouseClick(form_->windowHandle(), Qt::RightButton, {},
+                      form_->Edit_d->mapTo(form_, form_->Edit_d->rect().center()));
+    QTRY_VERIFY(!items.isEmpty());
+    QCOMPARE(items, expected);
 }
 
 void ExperimentPageTest::speedButtonsTakeNoFocus()
@@ -749,11 +910,73 @@ void ExperimentPageTest::pacedFlightLastsItsTimeAndShowsEveryStep()
     toolkit::Application.SetPacing(true);
     QElapsedTimer clock;
     clock.start();
+    const std::clock_t processorStart = std::clock();
     Throw(form_);
+    const double processor = static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;  // [s]
     const double seconds = clock.nsecsElapsed() / 1e9;
     QVERIFY2(seconds >= flight.back().Time && seconds < 3.0, qPrintable(QString("flight took %1 s").arg(seconds)));
     QCOMPARE(moves.Count, static_cast<int>(flight.size()));
     QVERIFY2(paints.Count >= moves.Count, qPrintable(QString("%1 paints for %2 steps").arg(paints.Count).arg(moves.Count)));
+    // The flight waits for its steps' times without spinning: a few per cent of a core, where a busy wait takes
+    // all of it.
+    QVERIFY2(processor < 0.5 * seconds,
+             qPrintable(QString("%1 s of processor time over a flight of %2 s").arg(processor).arg(seconds)));
+}
+
+void ExperimentPageTest::pacedFlightGoesOnAtItsPaceAfterAMessageBox()
+{
+    constexpr int kHeldAfter = 300;                         // the step after which the box opens
+    constexpr std::chrono::milliseconds kOpenFor{1500};     // how long the pupil leaves it open
+    QVERIFY(ChooseAngle(form_, 2));
+    const std::vector<model::ThrowStep> flight = FlightOf(45);
+    Clock::time_point opened, closed;
+    QString boxText;
+    // After the chosen step, at the next pass of the message pump, the pupil checks the empty entry; the box
+    // that says so is answered a while later.
+    StepRecorder steps(form_->Img_shar, [&](int step) {
+        if (step != kHeldAfter)
+            return;
+        QTimer::singleShot(0, form_, [&] {
+            QTimer::singleShot(kOpenFor, form_, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                boxText = box->text();
+                closed = Clock::now();
+                QTest::keyClick(box, Qt::Key_Escape);
+            });
+            opened = Clock::now();
+            QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
+        });
+    });
+    toolkit::Application.SetPacing(true);
+    const Clock::time_point thrown = Clock::now();
+    Throw(form_);
+
+    QCOMPARE(boxText, QStringLiteral("Не введен результат!"));
+    QCOMPARE(steps.Times.size(), flight.size());
+    for (std::size_t i = 0; i < flight.size(); ++i)
+        QCOMPARE(steps.Columns[i], flight[i].BallLeft);
+    const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
+    const double held = seconds(closed - opened);  // [s]
+    const double frame = kDisplayFrame.count();    // [s]
+    // No step before its time counted from the throw, less the time the flight was held; none while held.
+    for (std::size_t i = 0; i < flight.size(); ++i) {
+        const double shown = seconds(steps.Times[i] - thrown);
+        const bool afterTheBox = static_cast<int>(i) > kHeldAfter;
+        if (afterTheBox)
+            QVERIFY(steps.Times[i] >= closed);
+        QVERIFY2(shown - (afterTheBox ? held : 0.0) >= flight[i].Time - (afterTheBox ? frame : 0.0),
+                 qPrintable(QString("step %1 at %2 s, held %3 s").arg(i).arg(shown).arg(held)));
+    }
+    // The steps after the box take their physical time, to a display frame: a step waits for the first frame at
+    // or after its time, and the last may come a little after its frame, as the timer wakes up and the steps
+    // due in that frame are painted before it.
+    const double rest = seconds(steps.Times.back() - closed);
+    const double physical = flight.back().Time - flight[kHeldAfter + 1].Time;
+    QVERIFY2(rest >= physical - frame && rest <= physical + 2 * frame,
+             qPrintable(QString("the last %1 steps took %2 s for %3 s of flight")
+                            .arg(flight.size() - kHeldAfter - 1).arg(rest).arg(physical)));
 }
 
 QTEST_MAIN(ExperimentPageTest)

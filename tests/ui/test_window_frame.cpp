@@ -4,11 +4,42 @@
 
 #include "toolkit/message_box.h"
 
+#include <QAbstractButton>
 #include <QFontInfo>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <optional>
+
 using namespace lab_test;
+
+namespace {
+
+// A style that, like some desktops' own, puts stock icons on the buttons of dialogs.
+class DialogButtonIconStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// The application's style for as long as it lives; the one before comes back afterwards.
+class StyleInUse {
+public:
+    explicit StyleInUse(QStyle* style) : previous_(QApplication::style()->name()) { QApplication::setStyle(style); }
+    ~StyleInUse() { QApplication::setStyle(previous_); }
+
+private:
+    QString previous_;
+};
+
+}  // namespace
 
 class WindowFrameTest : public QObject {
     Q_OBJECT
@@ -28,9 +59,11 @@ private slots:
     void escapeClosesAndStillReachesTheFocusedControl();
     void enterOrSpaceOnTheExitButtonEnds_data();
     void enterOrSpaceOnTheExitButtonEnds();
+    void keysOfAMessageBoxAreNotPreviewed_data();
     void keysOfAMessageBoxAreNotPreviewed();
     void showPageSetsWidthsAndMarker_data();
     void showPageSetsWidthsAndMarker();
+    void messageBoxHasTitleOneButtonNoIcon_data();
     void messageBoxHasTitleOneButtonNoIcon();
     void formFontIsTheSansFace();
 };
@@ -205,18 +238,49 @@ void WindowFrameTest::enterOrSpaceOnTheExitButtonEnds()
     QVERIFY(toolkit::Application.Terminated());
 }
 
+void WindowFrameTest::keysOfAMessageBoxAreNotPreviewed_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
 void WindowFrameTest::keysOfAMessageBoxAreNotPreviewed()
 {
+    QFETCH(int, key);
     TmainForm* form = StartLab();
-    RecordingDisplay::State& display = LabDisplay();
-    int previewed = 0;
-    form->OnKeyPress = [&previewed](QObject*, char32_t&) { ++previewed; };
-    SeenMessageBox seen;
-    AnswerNextMessageBox(seen);
+    QStringList previewed;
+    form->OnKeyPress = [&previewed, form](QObject* sender, char32_t& typed) {
+        previewed << QString::number(typed);
+        form->FormKeyPress(sender, typed);
+    };
+    // As a pupil does: the keys go to the box's focused widget, its OK button; first a few that do nothing there.
+    bool okFocused = false;
+    bool openAfterTyping = false;
+    bool closedByTheKey = false;
+    OnceShown(
+        []() -> QWidget* {
+            QWidget* focused = QApplication::focusWidget();
+            return focused && qobject_cast<QMessageBox*>(focused->window()) ? focused : nullptr;
+        },
+        [&, key](QWidget* focused) {
+            auto* box = static_cast<QMessageBox*>(focused->window());
+            okFocused = focused == box->button(QMessageBox::Ok);
+            QTest::keyClicks(focused, "5,a");
+            openAfterTyping = box->isVisible();
+            QTest::keyClick(focused, Qt::Key(key));
+            closedByTheKey = !box->isVisible();
+            if (!closedByTheKey)
+                box->reject();
+        });
     toolkit::ShowMessage(QStringLiteral("Не введен результат!"));
-    QVERIFY(seen.Shown);
-    QCOMPARE(previewed, 0);
+    QVERIFY(okFocused);
+    QVERIFY(openAfterTyping);
+    QVERIFY(closedByTheKey);
+    QCOMPARE(previewed, QStringList());
     QVERIFY(!toolkit::Application.Terminated());
+    QVERIFY(form->isVisible());
 }
 
 void WindowFrameTest::showPageSetsWidthsAndMarker_data()
@@ -248,9 +312,23 @@ void WindowFrameTest::showPageSetsWidthsAndMarker()
     QCOMPARE(form->Img_str->pos(), QPoint(1401, 581 + 40 * to));
 }
 
+void WindowFrameTest::messageBoxHasTitleOneButtonNoIcon_data()
+{
+    QTest::addColumn<bool>("buttonIconStyle");
+    QTest::newRow("the platform's style") << false;
+    QTest::newRow("a style with icons on dialog buttons") << true;
+}
+
 void WindowFrameTest::messageBoxHasTitleOneButtonNoIcon()
 {
+    QFETCH(bool, buttonIconStyle);
     StartLab();
+    std::optional<StyleInUse> style;
+    if (buttonIconStyle) {
+        style.emplace(new DialogButtonIconStyle(QApplication::style()->name()));
+        const QMessageBox plain(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Ok);
+        QVERIFY2(!plain.button(QMessageBox::Ok)->icon().isNull(), "the style puts no icon on an OK button");
+    }
     SeenMessageBox seen;
     AnswerNextMessageBox(seen);
     toolkit::ShowMessage(QStringLiteral("Не установлен угол бросания!"));
