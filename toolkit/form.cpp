@@ -7,6 +7,7 @@
 #include "toolkit/typed_character.h"
 #if !defined(_WIN32)
 #include "toolkit/x11_session.h"
+#include "toolkit/x11_window_hints.h"
 #endif
 
 #include <QApplication>
@@ -86,8 +87,9 @@ QPoint TForm::PlacedPosition() const
 
 void TForm::FitClientToOuterSize(const QMargins& frame)
 {
+    // However wide a frame the window manager reports, or fails to report, every control stays in view.
     if (outerSize_.isValid())
-        setFixedSize(outerSize_.shrunkBy(frame));
+        setFixedSize(outerSize_.shrunkBy(frame).expandedTo(client_->minimumSize()));
 }
 
 void TForm::FocusFirstTabStop()
@@ -108,14 +110,19 @@ void TForm::ShowFirstTime()
 
     QMargins frame;
 #if !defined(_WIN32)
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        x11::MarkFixedToolWindow(winId());
         frame = x11::RequestFrameExtents(winId(), kFrameExtentsTimeout).value_or(QMargins());
+    }
 #endif
     FitClientToOuterSize(frame);
     const QPoint placed = PlacedPosition();
     move(placed);
     FocusFirstTabStop();
     show();
+    // Without a window manager nobody else gives the window the keyboard focus, and xfwm4 gives none to a tool
+    // window by itself.
+    activateWindow();
 
     // Some window managers never answer the request: once the frame is known, correct the size and place once.
     auto* check = new QTimer(this);
@@ -135,6 +142,16 @@ void TForm::ShowFirstTime()
             move(placed);
     });
     check->start();
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    // A fixed window is neither minimised, maximised nor full screen, whatever a window manager offers.
+    if (event->type() == QEvent::WindowStateChange && windowState() != Qt::WindowNoState && isVisible()) {
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(Qt::WindowNoState); }, Qt::QueuedConnection);
+    }
+    QWidget::changeEvent(event);
 }
 
 void TForm::closeEvent(QCloseEvent* event)
