@@ -49,6 +49,7 @@ previous resolution when it ends.")
 # dpkg-shlibdeps, which reads them off the program; the fonts are loaded by name at run time, so no linker
 # sees them: the window's layout relies on the Liberation metrics.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# Qt finds its Wayland platform at run time, so no library dependency brings it in.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-wayland")
 
 include(CPack)

@@ -12,6 +12,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -81,6 +85,10 @@ QPoint TForm::PlacedPosition() const
 {
     if (position_ != TPosition::poScreenCenter)
         return pos();
+    if (fitArea_.isValid()) {
+        return {fitArea_.left() + std::max(0, (fitArea_.width() - outerSize_.width()) / 2),
+                fitArea_.top() + std::max(0, (fitArea_.height() - outerSize_.height()) / 2)};
+    }
     return {std::max(0, (Screen.Width() - outerSize_.width()) / 2),
             std::max(0, (Screen.Height() - outerSize_.height()) / 2)};
 }
@@ -88,14 +96,53 @@ QPoint TForm::PlacedPosition() const
 void TForm::FitClientToOuterSize(const QMargins& frame)
 {
     // However wide a frame the window manager reports, or fails to report, every control stays in view.
-    if (outerSize_.isValid())
-        setFixedSize(outerSize_.shrunkBy(frame).expandedTo(client_->minimumSize()));
+    if (!outerSize_.isValid())
+        return;
+    const QSize shown = client_->minimumSize() * scale_;
+    setFixedSize(outerSize_.shrunkBy(frame).expandedTo(shown));
+    if (scale_ != 1.0)
+        client_->resize((size() / scale_).expandedTo(client_->minimumSize()));
+}
+
+void TForm::ScaleIntoSmallScreen()
+{
+    const QSize screen(Screen.Width(), Screen.Height());
+    if (!outerSize_.isValid() || (screen.width() >= outerSize_.width() && screen.height() >= outerSize_.height()))
+        return;
+    // Qt's screen may still have the size from before a switch; the panels along its edges are what it adds.
+    QRect work(QPoint(0, 0), screen);
+    if (const QScreen* qtScreen = QGuiApplication::primaryScreen()) {
+        const QRect whole = qtScreen->geometry();
+        const QRect available = qtScreen->availableGeometry();
+        work -= QMargins(available.left() - whole.left(), available.top() - whole.top(),
+                         whole.right() - available.right(), whole.bottom() - available.bottom());
+    }
+    scale_ = std::min(static_cast<double>(work.width()) / outerSize_.width(),
+                      static_cast<double>(work.height()) / outerSize_.height());
+    outerSize_ = QSize(static_cast<int>(outerSize_.width() * scale_), static_cast<int>(outerSize_.height() * scale_));
+    fitArea_ = work;
+
+    // Qt scales the drawing of widgets up, never down: the client area goes into a scene drawn smaller.
+    auto* scene = new QGraphicsScene(this);
+    auto* view = new QGraphicsView(scene, this);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    view->setTransform(QTransform::fromScale(scale_, scale_));
+    view->setBackgroundRole(clWindow);
+    scrollArea_->takeWidget();
+    scene->addWidget(client_);
+    layout()->replaceWidget(scrollArea_, view);
+    scrollArea_->hide();
+    view->setFocus();
 }
 
 void TForm::FocusFirstTabStop()
 {
-    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
-        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this)) {
+    for (QWidget* widget = client_->nextInFocusChain(); widget != client_; widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && client_->isAncestorOf(widget) &&
+            widget->isVisibleTo(client_)) {
             widget->setFocus(Qt::ActiveWindowFocusReason);
             return;
         }
@@ -107,6 +154,7 @@ void TForm::ShowFirstTime()
     // Scroll bars appear only where the client area is smaller than what the controls span.
     const QRect content = client_->childrenRect();
     client_->setMinimumSize(content.right() + 1, content.bottom() + 1);
+    ScaleIntoSmallScreen();
 
     QMargins frame;
 #if !defined(_WIN32)
@@ -161,6 +209,14 @@ void TForm::closeEvent(QCloseEvent* event)
     Close();
 }
 
+bool TForm::OwnsFocused(const QWidget* widget) const
+{
+    // Drawn scaled, the client area is a window of its own inside the scene, with a focus of its own.
+    if (client_->isWindow())
+        return widget->window() == client_ && widget == client_->focusWidget();
+    return widget == QApplication::focusWidget() && widget->window() == this;
+}
+
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !KeyPreview || !OnKeyPress)
@@ -168,7 +224,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     // A key event travels up to the parents when a control ignores it: act on its first delivery only, and
     // only for this form's own controls (not a message box's).
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget != QApplication::focusWidget() || widget->window() != this)
+    if (!widget || !OwnsFocused(widget))
         return false;
     const std::optional<char32_t> typed = TypedCharacter(*static_cast<QKeyEvent*>(event));
     if (!typed)

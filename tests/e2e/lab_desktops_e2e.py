@@ -1,12 +1,13 @@
 """End-to-end tests of projectile-lab on the desktops a school has besides Xorg with openbox's close-only title
 bar: other window managers, none at all, a second start on the same display, Xwayland under weston, a
-Wayland-only session.
+Wayland-only session, and panels smaller than the window that cannot switch to 1600 x 900.
 
     xharness.py --server xorg --wm openbox-default -- python3 lab_desktops_e2e.py PROGRAM WindowFrame
     xharness.py --server xvfb --wm none -- python3 lab_desktops_e2e.py PROGRAM NoWindowManager
     xharness.py --server xorg --wm openbox -- python3 lab_desktops_e2e.py PROGRAM SecondStart
     xharness.py --server weston-xwayland -- python3 lab_desktops_e2e.py PROGRAM Xwayland
     xharness.py --server wayland -- python3 lab_desktops_e2e.py PROGRAM WaylandOnly
+    xharness.py --server xorg --size 1366x768 --largest 1366x768 -- python3 lab_desktops_e2e.py PROGRAM SmallPanel
 """
 
 import os
@@ -251,6 +252,82 @@ class WaylandOnly(unittest.TestCase):
         lines = result.stderr.splitlines()
         self.assertEqual(len(lines), 1, result.stderr)
         self.assertIn("Wayland", lines[0])
+
+
+class SmallPanel(unittest.TestCase):
+    """On a screen smaller than 1600 x 900 that cannot switch: the whole window shows within the screen,
+    scaled down uniformly, every button works, and a throw and its check work."""
+
+    def test_whole_window_on_screen_and_usable(self):
+        width, height = start_size = lab_e2e.screen_size()
+        self.assertTrue(width < lab.LAB_SCREEN[0] or height < lab.LAB_SCREEN[1], "the screen must be small")
+        program, window = start_lab(self)
+        frame = stable_frame(window)
+        client = lab_e2e.client_geometry(window)
+        print(f"screen {start_size}: frame {frame}, client {client}")
+        self.assertEqual(lab_e2e.screen_size(), start_size, "the display was switched")
+        self.assertGreaterEqual(min(frame.x, frame.y), 0)
+        self.assertLessEqual(frame.x + frame.width, width)
+        self.assertLessEqual(frame.y + frame.height, height)
+        scale = min(width / lab.LAB_SCREEN[0], height / lab.LAB_SCREEN[1])
+        self.assertAlmostEqual(frame.width, lab.LAB_SCREEN[0] * scale, delta=2)
+        self.assertAlmostEqual(frame.height, lab.LAB_SCREEN[1] * scale, delta=2)
+
+        def point(x, y):
+            """Screen point of layout point (x, y) [px] of the client area."""
+            return client.x + round(x * scale), client.y + round(y * scale)
+
+        def page_sample():
+            image = lab_e2e.grab_screen()
+            return [image.rgb(*point(lab.PAGE_ORIGIN[0] + x, lab.PAGE_ORIGIN[1] + y))
+                    for y in range(0, lab.PAGE_SIZE[1], 25) for x in range(0, lab.PAGE_SIZE[0], 25)]
+
+        def click_button(top):
+            lab_e2e.click(*point(*lab._box_centre(lab.BUTTON_LEFT, top, *lab.BUTTON_SIZE)))
+
+        lab_e2e.wait_for(lambda: lab_e2e.active_window() == window or lab_e2e.input_focus() == window, WAIT,
+                         what="keyboard focus on the window")
+        seen = {"title": lab_e2e.wait_for(page_sample, WAIT)}
+        for page in ("theory", "experiment", "questions", "title"):
+            before = page_sample()
+            click_button(lab.PAGE_BUTTON_TOPS[page])
+            seen[page] = lab_e2e.wait_for(lambda: (lambda now: now if now != before else None)(page_sample()),
+                                          WAIT, interval=0.2, what=f"the {page} page")
+        self.assertEqual(len({tuple(sample) for sample in seen.values()}), 4, "the four pages do not differ")
+
+        click_button(lab.PAGE_BUTTON_TOPS["experiment"])
+        time.sleep(0.3)
+
+        def group_box1(x, y):
+            return point(lab.PAGE_ORIGIN[0] + lab.GROUP_BOX1[0] + x, lab.PAGE_ORIGIN[1] + lab.GROUP_BOX1[1] + y)
+
+        item_height = (lab.RADIO_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
+        lab_e2e.click(*group_box1(lab.RADIO_GROUP1[0] + 60,
+                                  lab.RADIO_GROUP1[1] + lab.RADIO_CAPTION_HEIGHT + 2 * item_height + item_height // 2))
+        time.sleep(0.3)
+        lab_e2e.click(*group_box1(*lab._box_centre(*lab.SB1)))
+        time.sleep(lab.FLIGHT_45_DURATION + 1.0)
+        image = lab_e2e.grab_screen()
+        path = [point(lab.PAGE_ORIGIN[0] + x, lab.PAGE_ORIGIN[1] + y) for x, y in lab.trace_points_45()]
+        missing = [p for p in path if not any(lab._is_black(image.rgb(p[0] + dx, p[1] + dy))
+                                              for dx in range(-3, 4) for dy in range(-3, 4))]
+        self.assertEqual(missing, [], "the trace of the throw")
+
+        lab_e2e.click(*group_box1(*lab._box_centre(*lab.EDIT_D)))
+        lab_e2e.type_text("10")
+        lab_e2e.click(*group_box1(*lab._box_centre(*lab.SPEED_BUTTON3)))
+        left, top, box_width, box_height = lab.EDIT_PROV
+        x0, y0 = point(lab.PAGE_ORIGIN[0] + left, lab.PAGE_ORIGIN[1] + top)
+        x1, y1 = point(lab.PAGE_ORIGIN[0] + left + box_width, lab.PAGE_ORIGIN[1] + top + box_height)
+
+        def green_verdict():
+            image = lab_e2e.grab_screen()
+            return sum(1 for y in range(y0, y1) for x in range(x0, x1) if lab._is_green(image.rgb(x, y))) >= 15
+        lab_e2e.wait_for(green_verdict, WAIT, interval=0.2, what="the green verdict")
+
+        click_button(lab.EXIT_BUTTON_TOP)
+        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
+        self.assertEqual(lab_e2e.screen_size(), start_size)
 
 
 if __name__ == "__main__":
