@@ -27,8 +27,11 @@ SETTLE = 0.7                    # [s] for a window manager to act on a request, 
 CONTENT = (1574, 858)           # [px] what the controls span in the client area: buttons and pages
 UNWANTED_STATES = {"_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
                    "_NET_WM_STATE_FULLSCREEN"}
-# What the window managers bind to minimise, maximise, full screen and resize in their default configurations.
-WM_KEYS = {"icewm": ["alt+F9", "alt+F10", "alt+F11"], "xfwm4": ["alt+F9", "alt+F10", "alt+F11"]}
+# What the window managers bind to minimise, maximise, full screen and a keyboard resize in their default
+# configurations (openbox binds none of them; its window menu offers only the allowed actions).
+KEYBOARD_RESIZE = ("alt+F8", "Right", "Right", "Down", "Down", "Return")
+WM_KEYS = {"icewm": [("alt+F9",), ("alt+F10",), ("alt+F11",), KEYBOARD_RESIZE],
+           "xfwm4": [("alt+F9",), ("alt+F10",), ("alt+F11",), KEYBOARD_RESIZE]}
 
 
 def window_manager_name():
@@ -40,8 +43,8 @@ def window_manager_name():
     return name.strip('"').split()[0].lower() if name else None
 
 
-def start_lab(test, env=None):
-    program = lab_e2e.Program(lab.PROGRAM, env=env)
+def start_lab(test):
+    program = lab_e2e.Program(lab.PROGRAM)
     test.addCleanup(program.stop)
     window = lab_e2e.wait_for_window(name=lab.WINDOW_TITLE, pid=program.pid, timeout=WAIT)
     return program, window
@@ -71,7 +74,8 @@ class WindowFrame(unittest.TestCase):
         client = lab_e2e.client_geometry(window)
         manager = window_manager_name()
         print(f"{manager}: frame {frame}, client {client}, extents {lab_e2e.frame_extents(window)}")
-        self.assertGreaterEqual((client.width, client.height), CONTENT)
+        self.assertGreaterEqual(client.width, CONTENT[0])
+        self.assertGreaterEqual(client.height, CONTENT[1])
 
         minimum, maximum = lab_e2e.size_hints(window)
         self.assertIsNotNone(maximum, "WM_NORMAL_HINTS gives no maximum size")
@@ -92,7 +96,7 @@ class WindowFrame(unittest.TestCase):
             ("minimise request", lambda: lab_e2e.request_iconify(window)),
             ("maximise request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_MAXIMIZED")),
             ("full-screen request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_FULLSCREEN")),
-        ] + [(f"key {keys}", lambda keys=keys: lab_e2e.key(keys)) for keys in WM_KEYS.get(manager, [])]
+        ] + [(f"keys {' '.join(keys)}", lambda keys=keys: lab_e2e.key(*keys)) for keys in WM_KEYS.get(manager, [])]
         for name, attempt in attempts:
             with self.subTest(attempt=name):
                 attempt()
