@@ -41,11 +41,16 @@ void PrepareEnvironment()
 char kProgramName[] = "projectile-lab";
 
 #if !defined(_WIN32)
-// In a Wayland session without X the window goes on Wayland; Qt would try X11 first.
-void PreferWaylandWithoutX()
+// Qt picks a platform by its build's own order. An X display, Xwayland's too, keeps the window on top and places
+// it, and is where the display can switch: the window goes on X11 wherever there is one, on Wayland only where
+// there is none.
+void ChoosePlatform()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "wayland");
 }
 
@@ -94,7 +99,7 @@ void TApplication::Initialize()
     PrepareEnvironment();
     if (!QCoreApplication::instance()) {
 #if !defined(_WIN32)
-        PreferWaylandWithoutX();
+        ChoosePlatform();
         CheckDisplay();
 #endif
         // The program reads no command line: Qt gets only a program name.

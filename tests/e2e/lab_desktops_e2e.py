@@ -206,10 +206,12 @@ class SecondStart(unittest.TestCase):
 
 
 class Xwayland(unittest.TestCase):
-    """Under weston's Xwayland, which switches no mode and reports no frame: the client area still shows every
-    control, and the program ends leaving the display as it was."""
+    """Under weston's Xwayland, which switches no mode and reports no frame, with both the X and the Wayland
+    display named as in a Wayland desktop: the window goes on X, its client area still shows every control, and
+    the program ends leaving the display as it was."""
 
     def test_client_area_holds_every_control(self):
+        self.assertIn("WAYLAND_DISPLAY", os.environ)
         start_size = lab_e2e.screen_size()
         program, window = start_lab(self)
         stable_frame(window)

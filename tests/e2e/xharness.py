@@ -140,7 +140,7 @@ class XSession:
             env.pop(name, None)
         if self.display is not None:
             env["DISPLAY"] = self.display
-        if self.server == "wayland":
+        if self.wayland_display is not None:
             env["WAYLAND_DISPLAY"] = self.wayland_display
         if self.runtime_dir is not None:
             env["XDG_RUNTIME_DIR"] = self.runtime_dir
