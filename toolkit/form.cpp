@@ -133,7 +133,7 @@ void TForm::ScaleIntoSmallScreen()
     view->setBackgroundRole(clWindow);
     scrollArea_->takeWidget();
     scene->addWidget(client_);
-    layout()->replaceWidget(scrollArea_, view);
+    delete layout()->replaceWidget(scrollArea_, view);
     scrollArea_->hide();
     view->setFocus();
 }
