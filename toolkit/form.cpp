@@ -122,7 +122,8 @@ void TForm::ScaleIntoSmallScreen()
     outerSize_ = QSize(static_cast<int>(outerSize_.width() * scale_), static_cast<int>(outerSize_.height() * scale_));
     fitArea_ = work;
 
-    // Qt scales the drawing of widgets up, never down: the client area goes into a scene drawn smaller.
+    // Qt 6.4 draws widgets at a scale factor below 1 unscaled, cut off at their scaled bounds: the client area
+    // goes into a scene that is drawn smaller instead.
     auto* scene = new QGraphicsScene(this);
     auto* view = new QGraphicsView(scene, this);
     view->setFrameShape(QFrame::NoFrame);

@@ -262,7 +262,7 @@ class WaylandOnly(unittest.TestCase):
 
 class SmallPanel(unittest.TestCase):
     """On a screen smaller than 1600 x 900 that cannot switch: the whole window shows within the screen,
-    scaled down uniformly, every button works, and a throw and its check work."""
+    scaled down uniformly, every button works, a throw and its check work, and Escape ends the program."""
 
     def test_whole_window_on_screen_and_usable(self):
         width, height = start_size = lab_e2e.screen_size()
@@ -331,7 +331,19 @@ class SmallPanel(unittest.TestCase):
             return sum(1 for y in range(y0, y1) for x in range(x0, x1) if lab._is_green(image.rgb(x, y))) >= 15
         lab_e2e.wait_for(green_verdict, WAIT, interval=0.2, what="the green verdict")
 
-        click_button(lab.EXIT_BUTTON_TOP)
+        lab_e2e.click(*group_box1(*lab._box_centre(*lab.EDIT_D)))
+        lab_e2e.key("Escape")
+        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
+        self.assertEqual(lab_e2e.screen_size(), start_size)
+
+    def test_exit_button_ends(self):
+        start_size = lab_e2e.screen_size()
+        program, window = start_lab(self)
+        stable_frame(window)
+        client = lab_e2e.client_geometry(window)
+        scale = min(start_size[0] / lab.LAB_SCREEN[0], start_size[1] / lab.LAB_SCREEN[1])
+        x, y = lab._box_centre(lab.BUTTON_LEFT, lab.EXIT_BUTTON_TOP, *lab.BUTTON_SIZE)
+        lab_e2e.click(client.x + round(x * scale), client.y + round(y * scale))
         self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
         self.assertEqual(lab_e2e.screen_size(), start_size)
 
