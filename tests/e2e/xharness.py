@@ -110,7 +110,7 @@ def parse_size(text):
 
 
 class XSession:
-    """An X server, optionally with openbox, for as long as the `with` block runs.
+    """An X server or weston, optionally with a window manager, for as long as the `with` block runs.
 
     server: "xorg" (dummy driver, switchable modes), "xvfb" (one fixed mode), "weston-xwayland" (Xwayland under
     weston, which refuses mode changes and is its own window manager) or "wayland" (weston alone: no X at all);
