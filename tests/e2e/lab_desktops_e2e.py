@@ -130,7 +130,8 @@ class WindowFrame(unittest.TestCase):
 
 
 class NoWindowManager(unittest.TestCase):
-    """Without a window manager the window takes the keyboard focus itself: Escape works at once."""
+    """Without a window manager the window takes the keyboard focus itself: Escape works at once; and a second
+    start raises it above another program's window and gives it the focus back."""
 
     def test_escape_ends_without_a_click(self):
         start_size = lab_e2e.screen_size()
@@ -141,6 +142,24 @@ class NoWindowManager(unittest.TestCase):
         lab_e2e.key("Escape")
         self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
         self.assertEqual(lab_e2e.screen_size(), start_size)
+
+    def test_second_start_raises_and_focuses_the_first(self):
+        program, window = start_lab(self)
+        lab_e2e.wait_for(lambda: lab_e2e.input_focus() == window, WAIT, what="keyboard focus on the window")
+        other = subprocess.Popen(["xmessage", "-geometry", "+300+300", "another program"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (other.kill(), other.wait()))
+        other_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
+        lab_e2e.focus(other_window)
+        lab_e2e.wait_for(lambda: lab_e2e.topmost_child_of_root() == other_window, WAIT, what="xmessage on top")
+
+        second = lab_e2e.Program(lab.PROGRAM)
+        self.addCleanup(second.stop)
+        self.assertEqual(second.wait_exit(WAIT), 0, second.stderr)
+        lab_e2e.wait_for(lambda: lab_e2e.input_focus() == window, WAIT, what="keyboard focus back on the window")
+        self.assertEqual(lab_e2e.topmost_child_of_root(), window)
+        lab_e2e.key("Escape")
+        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
 
 
 class SecondStart(unittest.TestCase):
@@ -244,11 +263,19 @@ class WaylandOnly(unittest.TestCase):
         self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
         self.assertNotIn("Failed", program.stderr)
 
-        # The claim went with the process: a new start runs.
-        third = lab_e2e.Program(lab.PROGRAM)
-        self.addCleanup(third.stop)
+        # The claim goes with the process, however it ends: a new start runs, after an orderly end as after a kill.
+        for ending in (signal.SIGKILL, signal.SIGTERM):
+            with self.subTest(after=ending.name):
+                later = lab_e2e.Program(lab.PROGRAM)
+                self.addCleanup(later.stop)
+                time.sleep(1.0)
+                self.assertTrue(later.running(), "" if later.running() else later.stderr)
+                later.process.send_signal(ending)
+                later.wait_exit(WAIT)
+        last = lab_e2e.Program(lab.PROGRAM)
+        self.addCleanup(last.stop)
         time.sleep(1.0)
-        self.assertTrue(third.running(), third.stderr if not third.running() else "")
+        self.assertTrue(last.running(), "" if last.running() else last.stderr)
 
     def test_dead_compositor_gives_one_line_and_exit_code_1(self):
         env = dict(os.environ, WAYLAND_DISPLAY="lab-no-such-compositor")

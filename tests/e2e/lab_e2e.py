@@ -378,6 +378,23 @@ def _send_client_message(window, message_type, data):
         xlib.XCloseDisplay(display)
 
 
+def focus(window):
+    """Gives window the keyboard focus directly (xdotool windowfocus), as there is no window manager to ask."""
+    _tool("xdotool", "windowfocus", "--sync", str(window))
+
+
+def topmost_child_of_root():
+    """The mapped child of the root window that is highest in the stacking order (a frame, where there is a
+    window manager), or None."""
+    tree = _tool("xwininfo", "-root", "-children")
+    children = [int(match.group(1), 16) for match in re.finditer(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE)]
+    # xwininfo lists the children from the top of the stack down.
+    for child in children:
+        if _viewable(child):
+            return child
+    return None
+
+
 def input_focus():
     """The window that has the keyboard focus (xdotool getwindowfocus), or None."""
     result = subprocess.run(["xdotool", "getwindowfocus", "-f"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
