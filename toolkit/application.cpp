@@ -6,6 +6,8 @@
 #include "toolkit/qt_translation.h"
 #include "toolkit/termination_signals.h"
 #if !defined(_WIN32)
+#include "toolkit/wayland_session.h"
+#include "toolkit/x11_instance.h"
 #include "toolkit/x11_session.h"
 #endif
 
@@ -37,6 +39,9 @@ void PrepareEnvironment()
     qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
+// The name Qt is given for the program; it also names the program's claim on its display.
+char kProgramName[] = "projectile-lab";
+
 #if !defined(_WIN32)
 // fontconfig answers a face it does not know with whatever it finds first: on a machine with only the package's
 // fonts, a monospace face for the form font "MS Sans Serif" and for Qt's default "Sans Serif", which draws the
@@ -51,11 +56,41 @@ void ResolveSansFaces()
     QApplication::setFont(messageFont);
 }
 
-// Qt aborts with a core dump when its X11 platform cannot connect; find that out first and end plainly.
-bool WillUseX11()
+// Qt picks a platform by its build's own order. An X display, Xwayland's too, keeps the window on top and places
+// it, and is where the display can switch: the window goes on X11 wherever there is one, on Wayland only where
+// there is none.
+void ChoosePlatform()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland");
+}
+
+// Qt aborts with a core dump when its X11 or Wayland platform cannot connect; find that out first and end
+// plainly. Then claim the display: a second start brings the first one's window to the front and ends with
+// exit code 0 before it has read or switched anything.
+void CheckDisplay()
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    return platform.isEmpty() || platform.startsWith("xcb");
+    if (platform.isEmpty() || platform.startsWith("xcb")) {
+        if (!x11::DisplayReachable()) {
+            std::fputs("projectile-lab: no X display to show the window on (is DISPLAY set?)\n", stderr);
+            std::exit(1);
+        }
+        if (!x11::ClaimDisplay(kProgramName))
+            std::exit(0);
+    } else if (platform.startsWith("wayland")) {
+        if (!wayland::DisplayReachable()) {
+            std::fputs("projectile-lab: no Wayland display to show the window on (is the compositor running?)\n",
+                       stderr);
+            std::exit(1);
+        }
+        if (!wayland::ClaimDisplay(kProgramName))
+            std::exit(0);
+    }
 }
 #endif
 
@@ -82,15 +117,12 @@ void TApplication::Initialize()
     PrepareEnvironment();
     if (!QCoreApplication::instance()) {
 #if !defined(_WIN32)
-        if (WillUseX11() && !x11::DisplayReachable()) {
-            std::fputs("projectile-lab: no X display to show the window on (is DISPLAY set?)\n", stderr);
-            std::exit(1);
-        }
+        ChoosePlatform();
+        CheckDisplay();
 #endif
         // The program reads no command line: Qt gets only a program name.
         static int argc = 1;
-        static char programName[] = "projectile-lab";
-        static char* argv[] = {programName, nullptr};
+        static char* argv[] = {kProgramName, nullptr};
         ownedApplication_ = std::make_unique<QApplication>(argc, argv);
     }
 #if !defined(_WIN32)
@@ -127,8 +159,13 @@ void TApplication::Run()
 {
     if (!mainForm_)
         return;
-    if (!terminated_)
+    if (!terminated_) {
         mainForm_->ShowFirstTime();
+#if !defined(_WIN32)
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            x11::AnnounceWindow(mainForm_->winId());
+#endif
+    }
     // An exit requested outside the loop would be forgotten by exec(), and a later modal loop would return at
     // once: end a loop that must not run through the queue instead.
     if (terminated_)

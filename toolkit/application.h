@@ -22,7 +22,10 @@ public:
 
     // Prepares the environment (one layout pixel = one device pixel, fonts at 96 DPI), creates Qt's application
     // object unless one exists, puts Qt's own texts in Russian, and routes SIGTERM, SIGINT and SIGHUP to the main
-    // form's Close. Without an X display it says so on stderr and ends the process with exit code 1.
+    // form's Close. Qt goes on X11 where there is an X display, on Wayland where there is only a Wayland one.
+    // Without a display to show the window on it says so in one line on stderr and ends the process with exit
+    // code 1. Where another process of the program holds the display already, it brings that one's window to the
+    // front and ends the process with exit code 0.
     void Initialize();
 
     // Creates a form, stores it in `reference` before the form's creation handler runs, then runs that handler.

@@ -7,10 +7,15 @@
 #include "toolkit/typed_character.h"
 #if !defined(_WIN32)
 #include "toolkit/x11_session.h"
+#include "toolkit/x11_window_hints.h"
 #endif
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -80,20 +85,65 @@ QPoint TForm::PlacedPosition() const
 {
     if (position_ != TPosition::poScreenCenter)
         return pos();
+    if (fitArea_.isValid()) {
+        return {fitArea_.left() + std::max(0, (fitArea_.width() - outerSize_.width()) / 2),
+                fitArea_.top() + std::max(0, (fitArea_.height() - outerSize_.height()) / 2)};
+    }
     return {std::max(0, (Screen.Width() - outerSize_.width()) / 2),
             std::max(0, (Screen.Height() - outerSize_.height()) / 2)};
 }
 
 void TForm::FitClientToOuterSize(const QMargins& frame)
 {
-    if (outerSize_.isValid())
-        setFixedSize(outerSize_.shrunkBy(frame));
+    // However wide a frame the window manager reports, or fails to report, every control stays in view.
+    if (!outerSize_.isValid())
+        return;
+    const QSize shown = client_->minimumSize() * scale_;
+    setFixedSize(outerSize_.shrunkBy(frame).expandedTo(shown));
+    if (scale_ != 1.0)
+        client_->resize((size() / scale_).expandedTo(client_->minimumSize()));
+}
+
+void TForm::ScaleIntoSmallScreen()
+{
+    const QSize screen(Screen.Width(), Screen.Height());
+    if (!outerSize_.isValid() || (screen.width() >= outerSize_.width() && screen.height() >= outerSize_.height()))
+        return;
+    // Qt's screen may still have the size from before a switch; the panels along its edges are what it adds.
+    QRect work(QPoint(0, 0), screen);
+    if (const QScreen* qtScreen = QGuiApplication::primaryScreen()) {
+        const QRect whole = qtScreen->geometry();
+        const QRect available = qtScreen->availableGeometry();
+        work -= QMargins(available.left() - whole.left(), available.top() - whole.top(),
+                         whole.right() - available.right(), whole.bottom() - available.bottom());
+    }
+    scale_ = std::min(static_cast<double>(work.width()) / outerSize_.width(),
+                      static_cast<double>(work.height()) / outerSize_.height());
+    outerSize_ = QSize(static_cast<int>(outerSize_.width() * scale_), static_cast<int>(outerSize_.height() * scale_));
+    fitArea_ = work;
+
+    // Qt 6.4 draws widgets at a scale factor below 1 unscaled, cut off at their scaled bounds: the client area
+    // goes into a scene that is drawn smaller instead.
+    auto* scene = new QGraphicsScene(this);
+    auto* view = new QGraphicsView(scene, this);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    view->setTransform(QTransform::fromScale(scale_, scale_));
+    view->setBackgroundRole(clWindow);
+    scrollArea_->takeWidget();
+    scene->addWidget(client_);
+    delete layout()->replaceWidget(scrollArea_, view);
+    scrollArea_->hide();
+    view->setFocus();
 }
 
 void TForm::FocusFirstTabStop()
 {
-    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
-        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this)) {
+    for (QWidget* widget = client_->nextInFocusChain(); widget != client_; widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && client_->isAncestorOf(widget) &&
+            widget->isVisibleTo(client_)) {
             widget->setFocus(Qt::ActiveWindowFocusReason);
             return;
         }
@@ -105,17 +155,23 @@ void TForm::ShowFirstTime()
     // Scroll bars appear only where the client area is smaller than what the controls span.
     const QRect content = client_->childrenRect();
     client_->setMinimumSize(content.right() + 1, content.bottom() + 1);
+    ScaleIntoSmallScreen();
 
     QMargins frame;
 #if !defined(_WIN32)
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        x11::MarkFixedToolWindow(winId());
         frame = x11::RequestFrameExtents(winId(), kFrameExtentsTimeout).value_or(QMargins());
+    }
 #endif
     FitClientToOuterSize(frame);
     const QPoint placed = PlacedPosition();
     move(placed);
     FocusFirstTabStop();
     show();
+    // Without a window manager nobody else gives the window the keyboard focus, and xfwm4 gives none to a tool
+    // window by itself.
+    activateWindow();
 
     // Some window managers never answer the request: once the frame is known, correct the size and place once.
     auto* check = new QTimer(this);
@@ -137,11 +193,29 @@ void TForm::ShowFirstTime()
     check->start();
 }
 
+void TForm::changeEvent(QEvent* event)
+{
+    // A fixed window is neither minimised, maximised nor full screen, whatever a window manager offers.
+    if (event->type() == QEvent::WindowStateChange && windowState() != Qt::WindowNoState && isVisible()) {
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(Qt::WindowNoState); }, Qt::QueuedConnection);
+    }
+    QWidget::changeEvent(event);
+}
+
 void TForm::closeEvent(QCloseEvent* event)
 {
     // The close box and Alt+F4 end the program the same way as Close.
     event->ignore();
     Close();
+}
+
+bool TForm::OwnsFocused(const QWidget* widget) const
+{
+    // Drawn scaled, the client area is a window of its own inside the scene, with a focus of its own.
+    if (client_->isWindow())
+        return widget->window() == client_ && widget == client_->focusWidget();
+    return widget == QApplication::focusWidget() && widget->window() == this;
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
@@ -151,7 +225,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     // A key event travels up to the parents when a control ignores it: act on its first delivery only, and
     // only for this form's own controls (not a message box's).
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget != QApplication::focusWidget() || widget->window() != this)
+    if (!widget || !OwnsFocused(widget))
         return false;
     const std::optional<char32_t> typed = TypedCharacter(*static_cast<QKeyEvent*>(event));
     if (!typed)

@@ -1,5 +1,6 @@
 // The form: a fixed-size top-level window with a tool-style frame, optionally kept above other windows and
-// centred on the screen at its first show, whose client area scrolls when it is smaller than its content.
+// centred on the screen at its first show (drawn smaller on a screen smaller than the window), whose client
+// area scrolls when it is smaller than its content.
 // With KeyPreview on, every typed character reaches OnKeyPress before the focused control.
 #pragma once
 
@@ -44,18 +45,26 @@ public:
     void ShowFirstTime();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPoint PlacedPosition() const;
     void FitClientToOuterSize(const QMargins& frame);
+    // On a screen smaller than the outer size, draws the client area scaled down uniformly so that the whole
+    // window fits into the screen's work area, where it is then centred; the layout stays as it is.
+    void ScaleIntoSmallScreen();
+    // Whether `widget` is the focused control of this form (not of a message box).
+    bool OwnsFocused(const QWidget* widget) const;
     void FocusFirstTabStop();
 
     QScrollArea* scrollArea_;
     QWidget* client_;
     TPosition position_ = TPosition::poDesigned;
     QSize outerSize_;
+    double scale_ = 1.0;  // device pixels per layout pixel of the client area
+    QRect fitArea_;       // [px] the work area the scaled window is centred in
 };
 
 }  // namespace toolkit

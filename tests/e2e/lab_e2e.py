@@ -306,9 +306,9 @@ def _viewable(window):
     return "IsViewable" in _tool("xwininfo", "-id", str(window))
 
 
-def close_button(window):
-    """Centre (x, y) [px] of the close box in the title bar that the window manager drew for window: the
-    rightmost small square window of the frame above the client area."""
+def title_bar_squares(window):
+    """The small square windows of the frame above window's client area (buttons, the icon), as
+    (x, y, size, id) with x and y [px] on the screen."""
     frame = frame_geometry(window)
     client = client_geometry(window)
     tree = _tool("xwininfo", "-tree", "-id", str(frame_window(window)))
@@ -318,7 +318,13 @@ def close_button(window):
         width, height, x, y = (int(match.group(i)) for i in range(2, 6))
         if 4 <= width == height < client.y - frame.y and frame.y <= y and y + height <= client.y:
             squares.append((x, y, width, int(match.group(1), 16)))
-    for x, y, size, button in sorted(squares, reverse=True):
+    return squares
+
+
+def close_button(window):
+    """Centre (x, y) [px] of the close box in the title bar that the window manager drew for window: the
+    rightmost small square window of the frame above the client area."""
+    for x, y, size, button in sorted(title_bar_squares(window), reverse=True):
         if _viewable(button):
             return x + size // 2, y + size // 2
     raise RuntimeError(f"no close button in the title bar of window {window}")
@@ -346,6 +352,17 @@ def type_text(text, delay_ms=30):
     _tool("xdotool", "type", "--delay", str(delay_ms), text)
 
 
+def move_pointer(x, y):
+    """Moves the pointer to screen point (x, y) [px]."""
+    _tool("xdotool", "mousemove", str(x), str(y))
+
+
+def root_property(name):
+    """What xprop shows for the root window's property after its name and type, or None if it has none."""
+    match = re.match(r"^[^(]+\([^)]*\)\s*[:=]\s*(.*)$", _tool("xprop", "-root", name).strip(), re.DOTALL)
+    return match.group(1) if match else None
+
+
 def pointer_position():
     """Where the pointer is now, (x, y) [px] on the screen."""
     match = re.search(r"x:(-?\d+) y:(-?\d+)", _tool("xdotool", "getmouselocation"))
@@ -364,3 +381,109 @@ def click_in(window, x, y, button=1):
     """Clicks at point (x, y) [px] of window's own area (not its frame)."""
     area = client_geometry(window)
     click(area.x + x, area.y + y, button)
+
+
+def request_window_state(window, state, add=True):
+    """Asks the window manager, as a pager or a task bar would, to add (or remove) a _NET_WM_STATE atom of
+    window, e.g. "_NET_WM_STATE_FULLSCREEN"; "_NET_WM_STATE_MAXIMIZED" stands for both maximised states."""
+    if state == "_NET_WM_STATE_MAXIMIZED":
+        atoms = ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
+    else:
+        atoms = (state, None)
+    _send_client_message(window, "_NET_WM_STATE", [1 if add else 0, *atoms, 2])
+
+
+def request_iconify(window):
+    """Asks the window manager to minimise window (ICCCM WM_CHANGE_STATE to IconicState)."""
+    _send_client_message(window, "WM_CHANGE_STATE", [3])
+
+
+def _send_client_message(window, message_type, data):
+    """Sends a format-32 client message about window to the root window, where the window manager hears it;
+    items of data that are strings are sent as the atoms of those names."""
+    import ctypes
+
+    xlib = ctypes.CDLL("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        # XEvent is a union padded to 24 longs.
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("cannot open the X display")
+    try:
+        event = Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = xlib.XInternAtom(display, message_type.encode(), 0)
+        event.xclient.format = 32
+        for index, item in enumerate(data):
+            if isinstance(item, str):
+                item = xlib.XInternAtom(display, item.encode(), 0)
+            event.xclient.data[index] = item or 0
+        substructure_notify_and_redirect = (1 << 19) | (1 << 20)
+        xlib.XSendEvent(display, xlib.XDefaultRootWindow(display), 0, substructure_notify_and_redirect,
+                        ctypes.byref(event))
+        xlib.XSync(display, 0)
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def focus(window):
+    """Gives window the keyboard focus directly (xdotool windowfocus), as there is no window manager to ask."""
+    _tool("xdotool", "windowfocus", "--sync", str(window))
+
+
+def topmost_child_of_root():
+    """The mapped child of the root window that is highest in the stacking order (a frame, where there is a
+    window manager), or None."""
+    tree = _tool("xwininfo", "-root", "-children")
+    children = [int(match.group(1), 16) for match in re.finditer(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE)]
+    # xwininfo lists the children from the top of the stack down.
+    for child in children:
+        if _viewable(child):
+            return child
+    return None
+
+
+def input_focus():
+    """The window that has the keyboard focus (xdotool getwindowfocus), or None."""
+    result = subprocess.run(["xdotool", "getwindowfocus", "-f"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            text=True, timeout=TOOL_TIMEOUT)
+    return int(result.stdout) if result.returncode == 0 and result.stdout.strip() else None
+
+
+def viewable(window):
+    """Whether window is mapped and all its ancestors are (not minimised, not withdrawn)."""
+    return _viewable(window)
+
+
+def allowed_actions(window):
+    """The atoms of _NET_WM_ALLOWED_ACTIONS, without their "_NET_WM_ACTION_" prefix, e.g. {"CLOSE", "MOVE"}."""
+    value = window_property(window, "_NET_WM_ALLOWED_ACTIONS") or ""
+    return {atom.strip().removeprefix("_NET_WM_ACTION_") for atom in value.split(",") if atom.strip()}
+
+
+def size_hints(window):
+    """The minimum and maximum sizes of WM_NORMAL_HINTS, ((w, h), (w, h)) [px], None where not given."""
+    out = _tool("xprop", "-id", str(window), "WM_NORMAL_HINTS")
+    sizes = {}
+    for kind in ("minimum", "maximum"):
+        match = re.search(rf"program specified {kind} size: (\d+) by (\d+)", out)
+        sizes[kind] = (int(match.group(1)), int(match.group(2))) if match else None
+    return sizes["minimum"], sizes["maximum"]

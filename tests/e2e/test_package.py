@@ -33,7 +33,7 @@ PROGRAM_MODE = (1600, 900)       # [px] the mode the program runs in
 APT_TIMEOUT = 300                # [s] for one apt-get call
 # Packages the program cannot start without; dpkg-shlibdeps finds the libraries, the font is named by hand.
 REQUIRED_DEPENDS = ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libjpeg62-turbo", "libgif7", "libxrandr2",
-                    "libx11-6", "fonts-liberation2", "libxcursor1")
+                    "libx11-6", "fonts-liberation2", "libxcursor1", "qt6-wayland")
 
 ARGS = None
 

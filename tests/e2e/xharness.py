@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """X server sessions for the end-to-end tests.
 
-Starts Xorg with the dummy video driver (modes can be switched through RandR) or Xvfb (one fixed mode),
-optionally openbox with a close-button-only title bar, optionally a second output of the dummy driver beside
-the first (extended) or showing the same picture (cloned, as a classroom projector), runs a command with DISPLAY pointing at the session
-and stops everything it started, by process id, also when the command fails or the harness is interrupted.
+Starts Xorg with the dummy video driver (modes can be switched through RandR), Xvfb (one fixed mode), or weston
+on its headless backend (with Xwayland, or Wayland alone), optionally a window manager (openbox with a
+close-button-only title bar or with its own default configuration, icewm, xfwm4), optionally a second output of
+the dummy driver beside the first (extended) or showing the same picture (cloned, as a classroom projector),
+runs a command with DISPLAY (or WAYLAND_DISPLAY) pointing at the session and stops everything it started, by
+process id, also when the command fails or the harness is interrupted.
 
     xharness.py --server xorg --size 1920x1080 --wm openbox [--outputs extended] -- COMMAND [ARG...]
+    xharness.py --server xorg --size 1366x768 --largest 1366x768 --wm openbox -- COMMAND   (a small panel)
+    xharness.py --server weston-xwayland --size 1920x1080 -- COMMAND
+    xharness.py --server wayland --size 1920x1080 -- COMMAND
 
 The exit code is the command's; 77 (CTest's SKIP_RETURN_CODE) when the session cannot be started here.
 """
@@ -58,6 +63,10 @@ OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+WINDOW_MANAGERS = ("openbox", "openbox-default", "icewm", "xfwm4")
+SERVERS = ("xorg", "xvfb", "weston-xwayland", "wayland")
+
+
 class SessionUnavailable(RuntimeError):
     """The X server or the window manager could not be started on this machine."""
 
@@ -107,17 +116,24 @@ def parse_size(text):
 
 
 class XSession:
-    """An X server, optionally with openbox, for as long as the `with` block runs.
+    """An X server or weston, optionally with a window manager, for as long as the `with` block runs.
 
-    server: "xorg" (dummy driver, switchable modes) or "xvfb" (one fixed mode);
-    size: (width, height) [px] of the screen at start; wm: "openbox" or None.
+    server: "xorg" (dummy driver, switchable modes), "xvfb" (one fixed mode), "weston-xwayland" (Xwayland under
+    weston, which refuses mode changes and is its own window manager) or "wayland" (weston alone: no X at all);
+    size: (width, height) [px] of the screen at start; wm: one of WINDOW_MANAGERS or None;
+    largest: for Xorg, the largest screen (width, height) [px] it can show, as a small panel has, or None for
+    the usual 1920 x 1080.
     """
 
-    def __init__(self, server="xorg", size=(1920, 1080), wm="openbox", start_timeout=10.0, outputs="one"):
+    def __init__(self, server="xorg", size=(1920, 1080), wm="openbox", start_timeout=10.0, largest=None,
+                 outputs="one"):
         self.server = server
         self.size = size
         self.wm = wm
+        self.largest = largest
         self.outputs = outputs
+        self.wayland_display = None
+        self.runtime_dir = None
         self.start_timeout = start_timeout  # [s]
         self.number = None
         self.display = None
@@ -129,9 +145,14 @@ class XSession:
     @property
     def env(self):
         env = dict(os.environ)
-        env["DISPLAY"] = self.display
-        for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"):
             env.pop(name, None)
+        if self.display is not None:
+            env["DISPLAY"] = self.display
+        if self.wayland_display is not None:
+            env["WAYLAND_DISPLAY"] = self.wayland_display
+        if self.runtime_dir is not None:
+            env["XDG_RUNTIME_DIR"] = self.runtime_dir
         # Without a session bus, libdbus would start one of its own for every Qt program, left running after
         # the session; a test that needs a bus starts one and sets the address itself.
         env.setdefault("DBUS_SESSION_BUS_ADDRESS", "disabled:")
@@ -140,12 +161,12 @@ class XSession:
     def __enter__(self):
         try:
             self._tempdir = tempfile.TemporaryDirectory(prefix="lab-e2e-")
-            self._start_server()
-            self._arrange_outputs()
-            if self.wm == "openbox":
-                self._start_openbox()
-            elif self.wm is not None:
-                raise ValueError(f"unknown window manager {self.wm!r}")
+            if self.server in ("weston-xwayland", "wayland"):
+                self._start_weston()
+            else:
+                self._start_server()
+                self._arrange_outputs()
+            self._start_window_manager()
         except BaseException:
             self.close()
             raise
@@ -222,19 +243,6 @@ class XSession:
             if self.current_size() != self.size:
                 raise SessionUnavailable(f"Xorg cannot show {width}x{height}")
 
-    def _xorg_config(self):
-        """The dummy driver's configuration: the common one, or with a screen wide enough for two outputs."""
-        if OUTPUT_LAYOUTS[self.outputs] is None:
-            return XORG_CONFIG
-        if self.server != "xorg":
-            raise SessionUnavailable(f"a second output needs Xorg, not {self.server}")
-        config = Path(self._tempdir.name) / "xorg-two-outputs.conf"
-        text = XORG_CONFIG.read_text()
-        if "Virtual 1920 1080" not in text:
-            raise RuntimeError(f"{XORG_CONFIG} has no 'Virtual 1920 1080' line to widen")
-        config.write_text(text.replace("Virtual 1920 1080", TWO_OUTPUT_VIRTUAL))
-        return config
-
     def _arrange_outputs(self):
         """Lights DUMMY1 at the session's size, beside DUMMY0 or cloning it."""
         layout = OUTPUT_LAYOUTS[self.outputs]
@@ -261,25 +269,120 @@ class XSession:
                 return int(width), int(height)
         return None
 
+    def _xorg_config(self):
+        """The dummy server's configuration: the common one; for a small panel, one whose screen and modes end at
+        its size; for two outputs, one whose screen is wide enough to hold both side by side."""
+        two_outputs = OUTPUT_LAYOUTS[self.outputs] is not None
+        if two_outputs and self.server != "xorg":
+            raise SessionUnavailable(f"a second output needs Xorg, not {self.server}")
+        if self.largest is None and not two_outputs:
+            return XORG_CONFIG
+        lines = []
+        for line in XORG_CONFIG.read_text().splitlines():
+            words = line.split()
+            if words[:1] == ["Virtual"]:
+                if two_outputs:
+                    line = line.replace(" ".join(words), TWO_OUTPUT_VIRTUAL)
+                else:
+                    line = line.replace(" ".join(words), "Virtual {} {}".format(*self.largest))
+            elif words[:1] == ["Modes"] and self.largest is not None:
+                # The driver adds its own VESA modes up to the Virtual size; only the fitting listed ones stay.
+                fitting = [mode for mode in words[1:] if all(
+                    a <= b for a, b in zip(parse_size(mode.strip('"')), self.largest))]
+                if not fitting:
+                    continue
+                line = line.replace(" ".join(words), " ".join(["Modes", *fitting]))
+            lines.append(line)
+        config = Path(self._tempdir.name) / "xorg.conf"
+        config.write_text("\n".join(lines) + "\n")
+        return config
+
     def _wm_running(self):
         result = self._query("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
         return result.returncode == 0 and "window id" in result.stdout
 
-    def _start_openbox(self):
-        rc = Path(self._tempdir.name) / "rc.xml"
-        rc.write_text(OPENBOX_RC)
-        out = open(Path(self._tempdir.name) / "openbox.out", "wb")
+    def _start_window_manager(self):
+        if self.wm is None:
+            return
+        if self.server in ("weston-xwayland", "wayland"):
+            raise ValueError("weston is the window manager of its own sessions")
+        if self.wm == "openbox":
+            rc = Path(self._tempdir.name) / "rc.xml"
+            rc.write_text(OPENBOX_RC)
+            self._start_wm_process(["openbox", "--config-file", str(rc)])
+        elif self.wm == "openbox-default":
+            # The configuration openbox comes with: a title bar with icon, label, iconify, maximise and close.
+            self._start_wm_process(["openbox", "--config-file", "/etc/xdg/openbox/rc.xml"])
+        elif self.wm == "icewm":
+            # A private configuration folder, so that no user's preferences change what the tests see.
+            self._start_wm_process(["icewm"], {"ICEWM_PRIVCFG": str(Path(self._tempdir.name) / "icewm")})
+        elif self.wm == "xfwm4":
+            self._start_wm_process(["xfwm4", "--compositor=off"], {"DBUS_SESSION_BUS_ADDRESS": self._start_bus()})
+        else:
+            raise ValueError(f"unknown window manager {self.wm!r}")
+
+    def _start_bus(self):
+        """A session bus of this session's own (xfwm4 dies without one); returns its address."""
         try:
-            process = subprocess.Popen(["openbox", "--config-file", str(rc)], env=self.env,
+            process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], env=self.env,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                       text=True)
+        except FileNotFoundError as error:
+            raise SessionUnavailable("dbus-daemon is not installed") from error
+        self._processes.append(process)
+        address = process.stdout.readline().strip()
+        if not address:
+            raise SessionUnavailable("the session bus did not start")
+        return address
+
+    def _start_wm_process(self, command, extra_env=None):
+        out = open(Path(self._tempdir.name) / f"{command[0]}.out", "wb")
+        try:
+            process = subprocess.Popen(command, env={**self.env, **(extra_env or {})},
                                        stdin=subprocess.DEVNULL, stdout=out, stderr=out)
         except FileNotFoundError as error:
-            raise SessionUnavailable("openbox is not installed") from error
+            raise SessionUnavailable(f"{command[0]} is not installed") from error
         finally:
             out.close()
         self._processes.append(process)
         if not wait_until(lambda: process.poll() is not None or self._wm_running(), self.start_timeout) \
                 or process.poll() is not None:
-            raise SessionUnavailable("openbox did not start")
+            raise SessionUnavailable(f"{command[0]} did not start")
+
+    def _start_weston(self):
+        """weston on its headless backend in a private runtime folder; with Xwayland for "weston-xwayland"."""
+        width, height = self.size
+        self.runtime_dir = str(Path(self._tempdir.name) / "runtime")
+        os.mkdir(self.runtime_dir, 0o700)
+        self.wayland_display = "lab-wayland"
+        log = Path(self._tempdir.name) / "weston.log"
+        command = ["weston", "--backend=headless-backend.so", f"--socket={self.wayland_display}", "--idle-time=0",
+                   f"--width={width}", f"--height={height}", f"--log={log}"]
+        if self.server == "weston-xwayland":
+            command.append("--xwayland")
+        try:
+            process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        except FileNotFoundError as error:
+            raise SessionUnavailable("weston is not installed") from error
+        self._processes.append(process)
+        socket = Path(self.runtime_dir) / self.wayland_display
+        if not wait_until(lambda: process.poll() is not None or socket.exists(), self.start_timeout) \
+                or process.poll() is not None:
+            raise SessionUnavailable("weston did not start")
+        if self.server != "weston-xwayland":
+            return
+
+        # weston takes the first free X display number counting from 0, past any other server's lock file, and
+        # says which one in its log; Xwayland itself starts when the first X client connects.
+        def listening():
+            for line in log.read_text(errors="replace").splitlines() if log.exists() else []:
+                if "xserver listening on display" in line:
+                    return line.rsplit(" ", 1)[1]
+            return None
+        self.display = wait_until(lambda: process.poll() is None and listening(), self.start_timeout)
+        if not self.display or not wait_until(self._server_answers, self.start_timeout):
+            raise SessionUnavailable("weston's Xwayland did not start")
 
 
 def _raise_interrupted(signum, _frame):
@@ -288,9 +391,11 @@ def _raise_interrupted(signum, _frame):
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--server", choices=("xorg", "xvfb"), default="xorg")
+    parser.add_argument("--server", choices=SERVERS, default="xorg")
     parser.add_argument("--size", type=parse_size, default=(1920, 1080), help="screen size at start, WxH [px]")
-    parser.add_argument("--wm", choices=("openbox", "none"), default="openbox")
+    parser.add_argument("--largest", type=parse_size, default=None,
+                        help="Xorg: the largest screen size it can show, WxH [px] (a small panel)")
+    parser.add_argument("--wm", choices=(*WINDOW_MANAGERS, "none"), default="openbox")
     parser.add_argument("--outputs", choices=tuple(OUTPUT_LAYOUTS), default="one",
                         help="a second output beside the first or cloning it")
     parser.add_argument("--timeout", type=float, default=None, help="limit for the command [s]")
@@ -303,8 +408,8 @@ def main(argv=None):
     signal.signal(signal.SIGTERM, _raise_interrupted)
     signal.signal(signal.SIGHUP, _raise_interrupted)
     try:
-        with XSession(args.server, args.size, None if args.wm == "none" else args.wm,
-                      outputs=args.outputs) as session:
+        wm = None if args.wm == "none" or args.server in ("weston-xwayland", "wayland") else args.wm
+        with XSession(args.server, args.size, wm, largest=args.largest, outputs=args.outputs) as session:
             return session.run(command, args.timeout)
     except SessionUnavailable as error:
         print(f"xharness: skipped, the X session cannot be started here: {error}", file=sys.stderr)

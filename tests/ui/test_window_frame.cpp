@@ -53,6 +53,7 @@ private slots:
     void windowIsCentredByTheLiveScreenSize();
     void scrollBarsOnlyWhenTheClientAreaIsTooSmall();
     void startsOnTheTitlePageWithTheExitButtonFocused();
+    void scaledDownWindowKeepsFocusAndKeyPreview();
     void closeDuringAHandlerLetsItFinish();
     void closeBeforeTheLoopShowsNothing();
     void closeBoxEndsTheProgram();
@@ -106,10 +107,14 @@ void WindowFrameTest::windowIsCentredByTheLiveScreenSize_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<QPoint>("placed");
-    QTest::newRow("switched") << true << 1920 << 1080 << QPoint(0, 0);
-    QTest::newRow("switch fails, larger") << false << 1920 << 1080 << QPoint(160, 90);
-    QTest::newRow("switch fails, smaller") << false << 1366 << 768 << QPoint(0, 0);
-    QTest::newRow("odd difference rounds toward zero") << false << 1601 << 903 << QPoint(0, 1);
+    QTest::addColumn<QSize>("outer");
+    QTest::newRow("switched") << true << 1920 << 1080 << QPoint(0, 0) << QSize(1600, 900);
+    QTest::newRow("switch fails, larger") << false << 1920 << 1080 << QPoint(160, 90) << QSize(1600, 900);
+    QTest::newRow("odd difference rounds toward zero") << false << 1601 << 903 << QPoint(0, 1) << QSize(1600, 900);
+    // A smaller screen gets the whole window, scaled down uniformly and centred on the axis it does not fill.
+    QTest::newRow("switch fails, smaller") << false << 1366 << 768 << QPoint(0, 0) << QSize(1365, 768);
+    QTest::newRow("switch fails, 4:3 panel") << false << 1024 << 768 << QPoint(0, 96) << QSize(1024, 576);
+    QTest::newRow("switch fails, narrower only") << false << 1440 << 1050 << QPoint(0, 120) << QSize(1440, 810);
 }
 
 void WindowFrameTest::windowIsCentredByTheLiveScreenSize()
@@ -118,9 +123,12 @@ void WindowFrameTest::windowIsCentredByTheLiveScreenSize()
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(QPoint, placed);
+    QFETCH(QSize, outer);
     TmainForm* form = StartLab({.Size = {width, height}, .Switches = switches});
     QCOMPARE(form->frameGeometry().topLeft(), placed);
-    QCOMPARE(form->OuterSize(), QSize(1600, 900));
+    QCOMPARE(form->OuterSize(), outer);
+    QCOMPARE(form->size(), outer);
+    QCOMPARE(form->Client()->size().expandedTo(form->Client()->minimumSize()), form->Client()->size());
     QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(form->windowTitle(), QStringLiteral("Лабораторные работы "));
 }
@@ -147,6 +155,15 @@ void WindowFrameTest::startsOnTheTitlePageWithTheExitButtonFocused()
     QTRY_COMPARE(QApplication::focusWidget(), form->Btn_close);
     QCOMPARE(form->GB0->width(), 1385);
     QCOMPARE(form->Img_str->y(), 581);
+}
+
+void WindowFrameTest::scaledDownWindowKeepsFocusAndKeyPreview()
+{
+    TmainForm* form = StartLab({.Size = {1024, 768}, .Switches = false});
+    QCOMPARE(form->Btn_close->geometry(), QRect(1414, 800, 160, 28));
+    QTRY_COMPARE(form->Client()->focusWidget(), form->Btn_close);
+    QTest::keyClick(form->Btn_close, Qt::Key_Escape);
+    QVERIFY(toolkit::Application.Terminated());
 }
 
 void WindowFrameTest::closeDuringAHandlerLetsItFinish()

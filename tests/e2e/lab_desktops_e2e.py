@@ -1,0 +1,381 @@
+"""End-to-end tests of projectile-lab on the desktops a school has besides Xorg with openbox's close-only title
+bar: other window managers, none at all, a second start on the same display, Xwayland under weston, a
+Wayland-only session, and panels smaller than the window that cannot switch to 1600 x 900.
+
+    xharness.py --server xorg --wm openbox-default -- python3 lab_desktops_e2e.py PROGRAM WindowFrame
+    xharness.py --server xvfb --wm none -- python3 lab_desktops_e2e.py PROGRAM NoWindowManager
+    xharness.py --server xorg --wm openbox -- python3 lab_desktops_e2e.py PROGRAM SecondStart
+    xharness.py --server weston-xwayland -- python3 lab_desktops_e2e.py PROGRAM Xwayland
+    xharness.py --server wayland -- python3 lab_desktops_e2e.py PROGRAM WaylandOnly
+    xharness.py --server xorg --size 1366x768 --largest 1366x768 -- python3 lab_desktops_e2e.py PROGRAM SmallPanel
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lab_e2e  # noqa: E402
+import lab_program_e2e as lab  # noqa: E402
+
+WAIT = lab.WAIT                 # [s] bound of every wait for the program
+SETTLE = 0.7                    # [s] for a window manager to act on a request, before its outcome is read
+CONTENT = (1574, 858)           # [px] what the controls span in the client area: buttons and pages
+UNWANTED_STATES = {"_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+                   "_NET_WM_STATE_FULLSCREEN"}
+# What the window managers bind to minimise, maximise, full screen and a keyboard resize in their default
+# configurations (openbox binds none of them; its window menu offers only the allowed actions).
+KEYBOARD_RESIZE = ("alt+F8", "Right", "Right", "Down", "Down", "Return")
+WM_KEYS = {"icewm": [("alt+F9",), ("alt+F10",), ("alt+F11",), KEYBOARD_RESIZE],
+           "xfwm4": [("alt+F9",), ("alt+F10",), ("alt+F11",), KEYBOARD_RESIZE]}
+
+
+def window_manager_name():
+    """The name the running window manager gives itself (_NET_WM_NAME of its check window)."""
+    check = re.search(r"window id # (0x[0-9a-f]+)", lab_e2e.root_property("_NET_SUPPORTING_WM_CHECK") or "")
+    if check is None:
+        return None
+    name = lab_e2e.window_property(int(check.group(1), 16), "_NET_WM_NAME")
+    return name.strip('"').split()[0].lower() if name else None
+
+
+def start_lab(test):
+    program = lab_e2e.Program(lab.PROGRAM)
+    test.addCleanup(program.stop)
+    window = lab_e2e.wait_for_window(name=lab.WINDOW_TITLE, pid=program.pid, timeout=WAIT)
+    return program, window
+
+
+def stable_frame(window):
+    """The window's frame once it has stayed put for a moment (the form corrects its size once after the map)."""
+    last = [None]
+
+    def settled():
+        now = lab_e2e.frame_geometry(window)
+        same = now == last[0]
+        last[0] = now
+        return now if same else None
+    return lab_e2e.wait_for(settled, WAIT, interval=0.3, what="a frame that stays put")
+
+
+class WindowFrame(unittest.TestCase):
+    """Under the running window manager the window cannot be minimised, maximised, made full screen or resized
+    by its title bar, its menu or the keyboard; it has a close box and ends by it."""
+
+    def test_fixed_tool_window_with_only_a_close_box(self):
+        start_size = lab_e2e.screen_size()
+        program, window = start_lab(self)
+        lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
+        frame = stable_frame(window)
+        client = lab_e2e.client_geometry(window)
+        manager = window_manager_name()
+        print(f"{manager}: frame {frame}, client {client}, extents {lab_e2e.frame_extents(window)}")
+        self.assertGreaterEqual(client.width, CONTENT[0])
+        self.assertGreaterEqual(client.height, CONTENT[1])
+
+        minimum, maximum = lab_e2e.size_hints(window)
+        self.assertIsNotNone(maximum, "WM_NORMAL_HINTS gives no maximum size")
+        self.assertEqual(minimum, maximum, "WM_NORMAL_HINTS leaves the size open")
+        actions = lab_e2e.wait_for(lambda: lab_e2e.allowed_actions(window), WAIT, what="_NET_WM_ALLOWED_ACTIONS")
+        print(f"{manager}: allowed actions {sorted(actions)}")
+        self.assertIn("CLOSE", actions)
+        self.assertEqual(actions & {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"}, set())
+        # openbox offers full screen to no tool window; icewm and xfwm4 offer it to every window, and the window
+        # undoes it, as the requests below check.
+        if manager == "openbox":
+            self.assertNotIn("FULLSCREEN", actions)
+            # openbox makes each title-bar button a window of its own; icewm and xfwm4 draw theirs.
+            self.assertEqual(self.title_bar_buttons(window), 1, "the title bar has more than the close box")
+
+        lab_e2e.activate(window)
+        attempts = [
+            ("minimise request", lambda: lab_e2e.request_iconify(window)),
+            ("maximise request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_MAXIMIZED")),
+            ("full-screen request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_FULLSCREEN")),
+        ] + [(f"keys {' '.join(keys)}", lambda keys=keys: lab_e2e.key(*keys)) for keys in WM_KEYS.get(manager, [])]
+        for name, attempt in attempts:
+            with self.subTest(attempt=name):
+                attempt()
+                time.sleep(SETTLE)
+                try:
+                    lab_e2e.wait_for(lambda: lab_e2e.viewable(window) and lab_e2e.frame_geometry(window) == frame
+                                     and not lab_e2e.net_wm_state(window) & UNWANTED_STATES, WAIT,
+                                     what="the window as it was")
+                except TimeoutError:
+                    self.fail(f"after the {name}: viewable {lab_e2e.viewable(window)}, frame "
+                              f"{lab_e2e.frame_geometry(window)} (was {frame}), state {lab_e2e.net_wm_state(window)}")
+                self.assertTrue(program.running())
+
+        lab_e2e.activate(window)
+        if manager == "openbox":
+            lab_e2e.click(*lab_e2e.close_button(window))
+        else:
+            lab_e2e.key("alt+F4")
+        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
+        self.assertEqual(lab_e2e.screen_size(), start_size)
+
+    @staticmethod
+    def title_bar_buttons(window):
+        """How many viewable square windows (the buttons) the window manager put into the title bar, the
+        window's icon not counted (openbox shows it at the left end)."""
+        frame = lab_e2e.frame_geometry(window)
+        client = lab_e2e.client_geometry(window)
+        squares = lab_e2e.title_bar_squares(window)
+        return sum(1 for x, _y, _size, button in squares
+                   if lab_e2e.viewable(button) and x > frame.x + client.width // 2)
+
+
+class NoWindowManager(unittest.TestCase):
+    """Without a window manager the window takes the keyboard focus itself: Escape works at once; and a second
+    start raises it above another program's window and gives it the focus back."""
+
+    def test_escape_ends_without_a_click(self):
+        start_size = lab_e2e.screen_size()
+        # Away from the window, so that no pointer focus can stand in for the keyboard focus.
+        lab_e2e.move_pointer(0, 0)
+        program, window = start_lab(self)
+        lab_e2e.wait_for(lambda: lab_e2e.input_focus() == window, WAIT, what="keyboard focus on the window")
+        lab_e2e.key("Escape")
+        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
+        self.assertEqual(lab_e2e.screen_size(), start_size)
+
+    def test_second_start_raises_and_focuses_the_first(self):
+        program, window = start_lab(self)
+        lab_e2e.wait_for(lambda: lab_e2e.input_focus() == window, WAIT, what="keyboard focus on the window")
+        other = subprocess.Popen(["xmessage", "-geometry", "+300+300", "another program"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (other.kill(), other.wait()))
+        other_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
+        lab_e2e.focus(other_window)
+        lab_e2e.wait_for(lambda: lab_e2e.topmost_child_of_root() == other_window, WAIT, what="xmessage on top")
+
+        second = lab_e2e.Program(lab.PROGRAM)
+        self.addCleanup(second.stop)
+        self.assertEqual(second.wait_exit(WAIT), 0, second.stderr)
+        lab_e2e.wait_for(lambda: lab_e2e.input_focus() == window, WAIT, what="keyboard focus back on the window")
+        self.assertEqual(lab_e2e.topmost_child_of_root(), window)
+        lab_e2e.key("Escape")
+        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
+
+
+class SecondStart(unittest.TestCase):
+    """One lab per display: a second start brings the first one's window to the front and exits 0 without
+    touching the display, whichever of two starts at the same moment wins; the claim ends with the process."""
+
+    def setUp(self):
+        self.start_size = lab_e2e.screen_size()
+        self.assertNotEqual(self.start_size, lab.LAB_SCREEN, "the session must start at another size")
+
+    def tearDown(self):
+        if lab_e2e.screen_size() != self.start_size:
+            lab_e2e.set_screen_size(*self.start_size)
+
+    def test_second_start_brings_the_first_to_the_front_and_exits_0(self):
+        first, window = start_lab(self)
+        lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
+        other = subprocess.Popen(["xmessage", "-geometry", "+100+100", "another program"], env=os.environ,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (other.kill(), other.wait()))
+        other_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
+        lab_e2e.activate(other_window)
+
+        second = lab_e2e.Program(lab.PROGRAM)
+        self.addCleanup(second.stop)
+        self.assertEqual(second.wait_exit(WAIT), 0, second.stderr)
+        self.assertEqual(second.stderr, "")
+        lab_e2e.wait_for(lambda: lab_e2e.active_window() == window, WAIT, what="the first window in front")
+        self.assertEqual(lab_e2e.screen_size(), lab.LAB_SCREEN)
+        self.assertEqual(lab_e2e.find_windows(name=lab.WINDOW_TITLE), [window])
+
+        lab_e2e.key("Escape")
+        self.assertEqual(first.wait_exit(WAIT), 0, first.stderr)
+        self.assertEqual(lab_e2e.screen_size(), self.start_size)
+
+    def test_two_starts_at_once_leave_one_window_and_the_display_restored(self):
+        programs = [lab_e2e.Program(lab.PROGRAM) for _ in range(2)]
+        for program in programs:
+            self.addCleanup(program.stop)
+        ended = lab_e2e.wait_for(lambda: [p for p in programs if not p.running()], WAIT, what="one start ending")
+        self.assertEqual(len(ended), 1)
+        self.assertEqual(ended[0].wait_exit(WAIT), 0, ended[0].stderr)
+        survivor = next(p for p in programs if p is not ended[0])
+        window = lab_e2e.wait_for_window(name=lab.WINDOW_TITLE, pid=survivor.pid, timeout=WAIT)
+        lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
+        lab_e2e.activate(window)
+        lab_e2e.key("Escape")
+        self.assertEqual(survivor.wait_exit(WAIT), 0, survivor.stderr)
+        self.assertEqual(lab_e2e.screen_size(), self.start_size)
+
+    def test_claim_ends_with_a_killed_process(self):
+        first, _window = start_lab(self)
+        lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
+        first.process.send_signal(signal.SIGKILL)
+        first.wait_exit(WAIT)
+        lab_e2e.set_screen_size(*self.start_size)
+
+        second, window = start_lab(self)
+        lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
+        second.process.send_signal(signal.SIGTERM)
+        self.assertEqual(second.wait_exit(WAIT), 0, second.stderr)
+        self.assertEqual(lab_e2e.screen_size(), self.start_size)
+
+
+class Xwayland(unittest.TestCase):
+    """Under weston's Xwayland, which switches no mode and reports no frame, with both the X and the Wayland
+    display named as in a Wayland desktop: the window goes on X, its client area still shows every control, and
+    the program ends leaving the display as it was."""
+
+    def test_client_area_holds_every_control(self):
+        self.assertIn("WAYLAND_DISPLAY", os.environ)
+        start_size = lab_e2e.screen_size()
+        program, window = start_lab(self)
+        stable_frame(window)
+        client = lab_e2e.client_geometry(window)
+        print(f"Xwayland: screen {start_size}, frame {lab_e2e.frame_geometry(window)}, client {client}")
+        self.assertGreaterEqual(client.width, CONTENT[0])
+        self.assertGreaterEqual(client.height, CONTENT[1])
+        self.assertEqual(lab_e2e.screen_size(), start_size)
+        # weston's headless backend has no seat, so no input reaches the window: it ends by a signal.
+        program.process.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
+        self.assertEqual(lab_e2e.screen_size(), start_size)
+
+
+class WaylandOnly(unittest.TestCase):
+    """With a Wayland display and no X display: the program runs on Wayland and ends cleanly, a second start
+    ends at once with exit code 0, and a compositor that is not there gives one line and exit code 1."""
+
+    def test_runs_on_wayland(self):
+        self.assertNotIn("DISPLAY", os.environ)
+        program = lab_e2e.Program(lab.PROGRAM)
+        self.addCleanup(program.stop)
+        time.sleep(2.0)
+        self.assertTrue(program.running(), "the program ended on Wayland")
+        second = lab_e2e.Program(lab.PROGRAM)
+        self.addCleanup(second.stop)
+        self.assertEqual(second.wait_exit(WAIT), 0, second.stderr)
+        self.assertTrue(program.running())
+        program.process.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
+        self.assertNotIn("Failed", program.stderr)
+
+        # The claim goes with the process, however it ends: a new start runs, after an orderly end as after a kill.
+        for ending in (signal.SIGKILL, signal.SIGTERM):
+            with self.subTest(after=ending.name):
+                later = lab_e2e.Program(lab.PROGRAM)
+                self.addCleanup(later.stop)
+                time.sleep(1.0)
+                self.assertTrue(later.running(), "" if later.running() else later.stderr)
+                later.process.send_signal(ending)
+                later.wait_exit(WAIT)
+        last = lab_e2e.Program(lab.PROGRAM)
+        self.addCleanup(last.stop)
+        time.sleep(1.0)
+        self.assertTrue(last.running(), "" if last.running() else last.stderr)
+
+    def test_dead_compositor_gives_one_line_and_exit_code_1(self):
+        env = dict(os.environ, WAYLAND_DISPLAY="lab-no-such-compositor")
+        result = subprocess.run([lab.PROGRAM], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True, timeout=WAIT)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertIn("Wayland", lines[0])
+
+
+class SmallPanel(unittest.TestCase):
+    """On a screen smaller than 1600 x 900 that cannot switch: the whole window shows within the screen,
+    scaled down uniformly, every button works, a throw and its check work, and Escape ends the program."""
+
+    def test_whole_window_on_screen_and_usable(self):
+        width, height = start_size = lab_e2e.screen_size()
+        self.assertTrue(width < lab.LAB_SCREEN[0] or height < lab.LAB_SCREEN[1], "the screen must be small")
+        program, window = start_lab(self)
+        frame = stable_frame(window)
+        client = lab_e2e.client_geometry(window)
+        print(f"screen {start_size}: frame {frame}, client {client}")
+        self.assertEqual(lab_e2e.screen_size(), start_size, "the display was switched")
+        self.assertGreaterEqual(min(frame.x, frame.y), 0)
+        self.assertLessEqual(frame.x + frame.width, width)
+        self.assertLessEqual(frame.y + frame.height, height)
+        scale = min(width / lab.LAB_SCREEN[0], height / lab.LAB_SCREEN[1])
+        self.assertAlmostEqual(frame.width, lab.LAB_SCREEN[0] * scale, delta=2)
+        self.assertAlmostEqual(frame.height, lab.LAB_SCREEN[1] * scale, delta=2)
+
+        def point(x, y):
+            """Screen point of layout point (x, y) [px] of the client area."""
+            return client.x + round(x * scale), client.y + round(y * scale)
+
+        def page_sample():
+            image = lab_e2e.grab_screen()
+            return [image.rgb(*point(lab.PAGE_ORIGIN[0] + x, lab.PAGE_ORIGIN[1] + y))
+                    for y in range(0, lab.PAGE_SIZE[1], 25) for x in range(0, lab.PAGE_SIZE[0], 25)]
+
+        def click_button(top):
+            lab_e2e.click(*point(*lab._box_centre(lab.BUTTON_LEFT, top, *lab.BUTTON_SIZE)))
+
+        lab_e2e.wait_for(lambda: lab_e2e.active_window() == window or lab_e2e.input_focus() == window, WAIT,
+                         what="keyboard focus on the window")
+        seen = {"title": lab_e2e.wait_for(page_sample, WAIT)}
+        for page in ("theory", "experiment", "questions", "title"):
+            before = page_sample()
+            click_button(lab.PAGE_BUTTON_TOPS[page])
+            seen[page] = lab_e2e.wait_for(lambda: (lambda now: now if now != before else None)(page_sample()),
+                                          WAIT, interval=0.2, what=f"the {page} page")
+        self.assertEqual(len({tuple(sample) for sample in seen.values()}), 4, "the four pages do not differ")
+
+        click_button(lab.PAGE_BUTTON_TOPS["experiment"])
+        time.sleep(0.3)
+
+        def group_box1(x, y):
+            return point(lab.PAGE_ORIGIN[0] + lab.GROUP_BOX1[0] + x, lab.PAGE_ORIGIN[1] + lab.GROUP_BOX1[1] + y)
+
+        item_height = (lab.RADIO_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
+        lab_e2e.click(*group_box1(lab.RADIO_GROUP1[0] + 60,
+                                  lab.RADIO_GROUP1[1] + lab.RADIO_CAPTION_HEIGHT + 2 * item_height + item_height // 2))
+        time.sleep(0.3)
+        lab_e2e.click(*group_box1(*lab._box_centre(*lab.SB1)))
+        time.sleep(lab.FLIGHT_45_DURATION + 1.0)
+        image = lab_e2e.grab_screen()
+        path = [point(lab.PAGE_ORIGIN[0] + x, lab.PAGE_ORIGIN[1] + y) for x, y in lab.trace_points_45()]
+        missing = [p for p in path if not any(lab._is_black(image.rgb(p[0] + dx, p[1] + dy))
+                                              for dx in range(-3, 4) for dy in range(-3, 4))]
+        self.assertEqual(missing, [], "the trace of the throw")
+
+        lab_e2e.click(*group_box1(*lab._box_centre(*lab.EDIT_D)))
+        lab_e2e.type_text("10")
+        lab_e2e.click(*group_box1(*lab._box_centre(*lab.SPEED_BUTTON3)))
+        left, top, box_width, box_height = lab.EDIT_PROV
+        x0, y0 = point(lab.PAGE_ORIGIN[0] + left, lab.PAGE_ORIGIN[1] + top)
+        x1, y1 = point(lab.PAGE_ORIGIN[0] + left + box_width, lab.PAGE_ORIGIN[1] + top + box_height)
+
+        def green_verdict():
+            image = lab_e2e.grab_screen()
+            return sum(1 for y in range(y0, y1) for x in range(x0, x1) if lab._is_green(image.rgb(x, y))) >= 15
+        lab_e2e.wait_for(green_verdict, WAIT, interval=0.2, what="the green verdict")
+
+        lab_e2e.click(*group_box1(*lab._box_centre(*lab.EDIT_D)))
+        lab_e2e.key("Escape")
+        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
+        self.assertEqual(lab_e2e.screen_size(), start_size)
+
+    def test_exit_button_ends(self):
+        start_size = lab_e2e.screen_size()
+        program, window = start_lab(self)
+        stable_frame(window)
+        client = lab_e2e.client_geometry(window)
+        scale = min(start_size[0] / lab.LAB_SCREEN[0], start_size[1] / lab.LAB_SCREEN[1])
+        x, y = lab._box_centre(lab.BUTTON_LEFT, lab.EXIT_BUTTON_TOP, *lab.BUTTON_SIZE)
+        lab_e2e.click(client.x + round(x * scale), client.y + round(y * scale))
+        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
+        self.assertEqual(lab_e2e.screen_size(), start_size)
+
+
+if __name__ == "__main__":
+    lab.PROGRAM = sys.argv.pop(1)
+    lab.load_pictures()
+    unittest.main(verbosity=2)
