@@ -27,6 +27,7 @@ WAIT = 10.0  # [s] bound of every wait for the buses and the program
 pyatspi = None
 
 WINDOW = None  # the container of the controls that lie on no page
+WINDOW_TITLE = "Лабораторные работы "
 TITLE_PAGE = "Лабораторная работа"
 THEORY_PAGE = "Немного теории"
 EXPERIMENT_PAGE = "Эксперимент"
@@ -217,12 +218,13 @@ class AccessibilityTree(unittest.TestCase):
                 self.assertRegex(self.find(container, pyatspi.ROLE_IMAGE, name).description, "[а-яё]{3}")
         self.assertEqual(self.find(TITLE_PAGE, pyatspi.ROLE_IMAGE, "Фотография").description, PHOTO_DESCRIPTION)
 
-        # Whatever can be read has a name; the frames around the texts are nameless and hold nothing.
-        for node in self.nodes:
+        # Whatever can be read has a name. The window is a frame named by its caption; the outlines around the
+        # texts only decorate and are not there at all.
+        self.assertEqual([(node.role, node.name) for node in self.nodes[:1]], [(pyatspi.ROLE_FRAME, WINDOW_TITLE)])
+        for node in self.nodes[1:]:
             with self.subTest(role=str(node.role), name=node.name, panels=node.panels):
-                if node.role == pyatspi.ROLE_FRAME:
-                    self.assertEqual((node.name, node.accessible.childCount), ("", 0))
-                elif node.role != pyatspi.ROLE_FILLER:
+                self.assertNotEqual(node.role, pyatspi.ROLE_FRAME)
+                if node.role != pyatspi.ROLE_FILLER:
                     self.assertNotEqual(node.name.strip(), "")
                 if node.role == pyatspi.ROLE_IMAGE:
                     self.assertNotEqual(node.description.strip(), "")
