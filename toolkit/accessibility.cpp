@@ -336,13 +336,22 @@ void NotifyViewChanged(const QWidget& box)
 {
     if (!QAccessible::isActive())
         return;
-    QList<QWidget*> widgets = box.findChildren<QWidget*>();
+    QList<QWidget*> widgets;
+    for (QWidget* widget : box.findChildren<QWidget*>())
+        if (!Decorative(widget) && widget->isVisible())
+            widgets.append(widget);
     widgets.prepend(const_cast<QWidget*>(&box));
+    if (!ClippedAway(box)) {
+        // Qt's AT-SPI bridge tells readers of a change of "showing" but never of "visible", which they keep from
+        // when they first asked: what comes into view is given new accessible objects, asked afresh.
+        Notify(widgets.front(), QAccessible::ObjectDestroyed);
+        for (QWidget* widget : widgets)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
+        Notify(widgets.front(), QAccessible::ObjectCreated);
+    }
     QAccessible::State changed;
     changed.offscreen = true;
     for (QWidget* widget : widgets) {
-        if (Decorative(widget) || !widget->isVisible())
-            continue;
         QAccessibleStateChangeEvent stateChange(widget, changed);
         QAccessible::updateAccessibility(&stateChange);
         // AT-SPI learns of "showing" from these two.
