@@ -6,6 +6,10 @@
 // public, so they cannot be told that a control is clipped away, and a screen reader would read the controls
 // of every page at once.
 //
+// Readers keep what they learnt of an object. Qt 6.4's AT-SPI bridge tells them when an object starts or stops
+// showing, but not when it becomes "visible" again, so a page or control that comes into view gets new
+// accessible objects.
+//
 // Announcements: Qt 6.4 has no announcement event, and AT-SPI screen readers (Orca) present on their own,
 // outside the focus, an object of the role "notification" that becomes showing. The window therefore holds one
 // nameable notification object, which each announcement renames and shows again.
@@ -22,6 +26,7 @@
 #include "toolkit/shape.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 
@@ -328,30 +333,67 @@ void Notify(QObject* object, QAccessible::Event type)
     QAccessible::updateAccessibility(&event);
 }
 
-}  // namespace
-
-void InstallAccessibility() { QAccessible::installFactory(ToolkitAccessible); }
-
-void NotifyViewChanged(const QWidget& box)
+// Gives top and the controls below it new accessible objects, which readers ask afresh.
+void Renew(QWidget& top, const QList<QWidget*>& below)
 {
-    if (!QAccessible::isActive())
-        return;
+    Notify(&top, QAccessible::ObjectDestroyed);
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(&top)));
+    for (QWidget* widget : below)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
+    Notify(&top, QAccessible::ObjectCreated);
+}
+
+QList<QWidget*> ShownControlsIn(const QWidget& box)
+{
     QList<QWidget*> widgets;
     for (QWidget* widget : box.findChildren<QWidget*>())
         if (!Decorative(widget) && widget->isVisible())
             widgets.append(widget);
-    widgets.prepend(const_cast<QWidget*>(&box));
-    if (!ClippedAway(box)) {
-        // Qt's AT-SPI bridge tells readers of a change of "showing" but never of "visible", which they keep from
-        // when they first asked: what comes into view is given new accessible objects, asked afresh.
-        Notify(widgets.front(), QAccessible::ObjectDestroyed);
-        for (QWidget* widget : widgets)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
-        Notify(widgets.front(), QAccessible::ObjectCreated);
+    return widgets;
+}
+
+// A control that a handler shows (the verdict field) comes into view as well.
+const QString kShowWatcherName = QStringLiteral("toolkit_show_watcher");
+
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher() { setObjectName(kShowWatcherName); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Before its window is on screen no reader has asked about a control.
+        if (event->type() == QEvent::Show && watched->isWidgetType() && QAccessible::isActive()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (!widget->isWindow() && widget->window()->testAttribute(Qt::WA_Mapped) && !Decorative(widget))
+                Renew(*widget, ShownControlsIn(*widget));
+        }
+        return false;
     }
+};
+
+}  // namespace
+
+void InstallAccessibility()
+{
+    QAccessible::installFactory(ToolkitAccessible);
+    if (!qApp->findChild<QObject*>(kShowWatcherName, Qt::FindDirectChildrenOnly)) {
+        auto* watcher = new ShowWatcher;
+        watcher->setParent(qApp);
+        qApp->installEventFilter(watcher);
+    }
+}
+
+void NotifyViewChanged(QWidget& box)
+{
+    if (!QAccessible::isActive())
+        return;
+    const QList<QWidget*> below = ShownControlsIn(box);
+    if (!ClippedAway(box))
+        Renew(box, below);
     QAccessible::State changed;
     changed.offscreen = true;
-    for (QWidget* widget : widgets) {
+    for (QWidget* widget : QList<QWidget*>{&box} + below) {
         QAccessibleStateChangeEvent stateChange(widget, changed);
         QAccessible::updateAccessibility(&stateChange);
         // AT-SPI learns of "showing" from these two.

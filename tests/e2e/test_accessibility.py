@@ -45,25 +45,13 @@ class Unavailable(RuntimeError):
     """The D-Bus session or the accessibility bus cannot be set up on this machine."""
 
 
-class AccessibilityBuses:
+class AccessibilityBuses(lab_e2e.StartedInWith):
     """A private D-Bus session with an accessibility bus on it, for as long as the `with` block runs; its
     address goes into os.environ, so that pyatspi and the programs started meanwhile use it."""
 
     def __init__(self):
         self._processes = []
         self._saved = {}
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
 
     def _spawn(self, command, **options):
         try:
@@ -238,25 +226,24 @@ class AccessibilityTree(unittest.TestCase):
 
     def test_verdict_of_a_typed_check_is_readable(self):
         """The check typed and clicked as a pupil does it; the angle item is clicked where the tree says it is."""
-        item = self.find(ANGLE_GROUP, pyatspi.ROLE_RADIO_BUTTON, "45 градусов").accessible
-        entry = self.find(RANGE_PANEL, pyatspi.ROLE_TEXT, RANGE_ENTRY).accessible
-        verdict = self.find(EXPERIMENT_PAGE, pyatspi.ROLE_TEXT, VERDICT_FIELD).accessible
         text_of = lambda accessible: accessible.queryText().getText(0, -1)  # noqa: E731
-        self.assertEqual(text_of(verdict), "")
+        self.assertEqual(text_of(self.find(EXPERIMENT_PAGE, pyatspi.ROLE_TEXT, VERDICT_FIELD).accessible), "")
         run = self.run_
         self.show_page("experiment")
         item = self.find(ANGLE_GROUP, pyatspi.ROLE_RADIO_BUTTON, "45 градусов").accessible
         entry = self.find(RANGE_PANEL, pyatspi.ROLE_TEXT, RANGE_ENTRY).accessible
-        verdict = self.find(EXPERIMENT_PAGE, pyatspi.ROLE_TEXT, VERDICT_FIELD).accessible
         extents = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         lab_e2e.click(extents.x + extents.width // 2, extents.y + extents.height // 2)
         lab_e2e.click(*run.group_box1_point(*lab_program_e2e._box_centre(*lab_program_e2e.EDIT_D)))
         lab_e2e.type_text("10")
         lab_e2e.wait_for(lambda: text_of(entry) == "10", WAIT, what="\"10\" in the range entry")
         lab_e2e.click(*run.group_box1_point(*lab_program_e2e._box_centre(*lab_program_e2e.SPEED_BUTTON3)))
-        lab_e2e.wait_for(lambda: text_of(verdict) == "верно", WAIT, what="\"верно\" in the verdict field")
-        verdict.clear_cache()
-        self.assertTrue(verdict.getState().contains(pyatspi.STATE_SHOWING), "the verdict field is shown")
+        # The verdict field that comes into view is a new accessible object.
+        def verdict():
+            self.nodes = read_tree(self.application)
+            return self.find(EXPERIMENT_PAGE, pyatspi.ROLE_TEXT, VERDICT_FIELD).accessible
+        lab_e2e.wait_for(lambda: text_of(verdict()) == "верно", WAIT, what="\"верно\" in the verdict field")
+        self.assertTrue(verdict().getState().contains(pyatspi.STATE_SHOWING), "the verdict field is shown")
 
         lab_e2e.key("Escape")
         self.assertEqual(run.end(), 0, f"stderr: {run.program.stderr}")

@@ -86,7 +86,7 @@ def speech_records(text):
     return records
 
 
-class Orca:
+class Orca(lab_e2e.StartedInWith):
     """Orca and speech-dispatcher in a private home, for as long as the `with` block runs."""
 
     def __init__(self, home):
@@ -94,18 +94,6 @@ class Orca:
         self.log = self.home / "orca-debug.out"
         self.process = None
         self.env = dict(os.environ)
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
 
     def _prepare_home(self):
         config = self.home / "config"
@@ -281,6 +269,11 @@ class ScreenReader(unittest.TestCase):
                 entry.setTextContents(typed)
                 said = self.said_upon(lambda: self.press("проверка"), lambda said: says_word(said, verdict))
                 self.assertTrue(says_word(said, verdict), f"{verdict!r} not said: {said}")
+                # Now on view, it is in the whole window's reading too. Orca keeps the flat review it made until
+                # the focus moves, and pressing through AT-SPI moves none: KP_Subtract leaves that review first.
+                said = self.said_upon(lambda: lab_e2e.key("KP_Subtract", "KP_Add", "KP_Add", delay_ms=80),
+                                      lambda said: says_word(said, verdict))
+                self.assertTrue(says_word(said, verdict), f"{verdict!r} not read in the window: {said}")
 
         # The message boxes are read as dialogs: their title, their text and their button.
         self.press("сброс")
@@ -314,7 +307,9 @@ def main():
             with Orca(home) as orca:
                 ScreenReader.orca = orca
                 program = unittest.main(verbosity=2, exit=False)
-                return 0 if program.result.wasSuccessful() else 1
+            # Orca's log stays in the working directory for people to look at.
+            shutil.copy(orca.log, "orca-debug.out")
+            return 0 if program.result.wasSuccessful() else 1
     except (Unavailable, test_accessibility.Unavailable) as error:
         print(f"test_orca: skipped, Orca cannot be run here: {error}", file=sys.stderr)
         return SKIP
