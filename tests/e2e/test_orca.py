@@ -59,7 +59,7 @@ DefaultModule espeak-ng
 AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
 """
 
-NULL_SOUND_CARD = "pcm.!default { type null }\nctl.!default { type hw card 0 }\n"
+NULL_SOUND_CARD = "pcm.!default { type null }\n"
 
 
 class Unavailable(RuntimeError):
@@ -117,8 +117,9 @@ class Orca(lab_e2e.StartedInWith):
         if shutil.which("orca") is None or shutil.which("speech-dispatcher") is None:
             raise Unavailable("orca or speech-dispatcher is not installed")
         self._prepare_home()
-        subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "toolkit-accessibility", "true"],
-                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=WAIT)
+        if shutil.which("gsettings"):
+            subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "toolkit-accessibility", "true"],
+                           env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=WAIT)
         self.process = subprocess.Popen([sys.executable, "-c", ORCA_WRAPPER, str(self.log)], env=self.env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
