@@ -1,12 +1,24 @@
-// What screen readers learn about the toolkit's controls that Qt cannot see into: a label reads as static text
-// with its caption as name, a picture as a graphic with the name and description it was given, a frame as a
-// nameless border, and a group box (a radio group too) by its own caption. Buttons, radio items and entries are
-// left to Qt's own accessibility.
+// What screen readers learn about the toolkit's controls: the form reads as a frame named by its caption, a label
+// as static text with its caption as name, a picture as a graphic with the name and description it was given, a
+// group box (a radio group too) by its own caption, and buttons, radio items and entries as Qt would present
+// them. A frame (TShape) only decorates and is left out. A control that its boxes clip away (on a page hidden
+// by its width) is not on screen, although Qt counts it visible: it reports neither "showing" nor "visible".
 #pragma once
+
+class QString;
+class QWidget;
 
 namespace toolkit {
 
-// Registers the toolkit's accessibility with Qt; calling it again changes nothing.
+// Registers the toolkit's accessibility with Qt (the QApplication must exist); calling it again changes nothing.
 void InstallAccessibility();
+
+// Tells screen readers that box and the controls in it have come into view or gone out of it: after a change of
+// the box's size that clips them away or brings them back.
+void NotifyViewChanged(QWidget& box);
+
+// Has screen readers say text at once, wherever the keyboard focus is: for what appears or changes outside the
+// focus. `window` is the form the text belongs to.
+void Announce(QWidget& window, const QString& text);
 
 }  // namespace toolkit

@@ -2,6 +2,7 @@
 #include "toolkit/form.h"
 
 #include "toolkit/application.h"
+#include "toolkit/clipping.h"
 #include "toolkit/colors.h"
 #include "toolkit/screen.h"
 #include "toolkit/typed_character.h"
@@ -233,6 +234,23 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     char32_t key = *typed;
     OnKeyPress(this, key);
     return key == 0;
+}
+
+bool TForm::focusNextPrevChild(bool next)
+{
+    // Qt's own walk of the focus chain takes every visible control, also those that nothing of shows.
+    QWidget* const from = focusWidget() ? focusWidget() : this;
+    for (QWidget* widget = from;;) {
+        widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+        if (widget == from)
+            return false;
+        if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() &&
+            widget->window() == this && widget->isVisibleTo(this) && !widget->focusProxy() &&
+            !ClippedAway(*widget)) {
+            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 }  // namespace toolkit

@@ -48,6 +48,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab skip the controls that their boxes clip away (on a page hidden by its width).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QPoint PlacedPosition() const;

@@ -3,10 +3,12 @@
 // the box, and the pages' content is laid out against the plain window colour.
 #include "toolkit/group_box.h"
 
+#include "toolkit/accessibility.h"
 #include "toolkit/colors.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <cmath>
 
@@ -60,6 +62,15 @@ void TGroupBox::paintEvent(QPaintEvent* event)
     painter.fillRect(captionCell_, palette().color(clWindow));
     painter.setPen(palette().color(clWindowText));
     painter.drawText(QPoint(captionCell_.left(), QFontMetrics(font()).ascent()), title());
+}
+
+void TGroupBox::resizeEvent(QResizeEvent* event)
+{
+    QGroupBox::resizeEvent(event);
+    // A page is hidden by its width alone: screen readers must learn that its controls came or went.
+    const QSize before = event->oldSize();
+    if (before.isValid() && before.isEmpty() != event->size().isEmpty())
+        NotifyViewChanged(*this);
 }
 
 }  // namespace toolkit

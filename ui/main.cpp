@@ -4,7 +4,9 @@
 #include "ui/main.h"
 
 #include "model/answer_check.h"
+#include "model/ruler_reading.h"
 #include "model/throw_model.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
 #include "toolkit/message_box.h"
@@ -97,6 +99,7 @@ void TmainForm::RadioGroup1Click(QObject*)
     Img_vek->Picture().Assign(arrows[index]->Picture());
     Img_vek->move(kChartOriginLeft, kArrowFootRow - Img_vek->height());
     Img_shar->move(kBallRest);
+    Img_shar->setAccessibleDescription(BallAtRestDescription);
 }
 
 void TmainForm::SB1Click(QObject*)
@@ -126,11 +129,14 @@ void TmainForm::SB1Click(QObject*)
         overlay.LineTo(step.TraceTo.X, step.TraceTo.Y);
         Application.ProcessMessages();
     }
+    Img_shar->setAccessibleDescription(BallLandedDescription(model::RangeOnRuler(Img_shar->x())));
+    Announce(*this, Img_shar->accessibleDescription());
 }
 
 void TmainForm::SpeedButton1Click(QObject*)
 {
     Img_shar->move(kBallRest);
+    Img_shar->setAccessibleDescription(BallAtRestDescription);
     Img_vek->Picture().Clear();
     Img_1->Canvas().FillRect(0, 0, kOverlayWidth, kOverlayHeight);
     Img_1->SetTransparent(true);
@@ -157,4 +163,5 @@ void TmainForm::SpeedButton3Click(QObject*)
     Edit_prov->setText(correct ? "верно" : "ошибка");
     Edit_prov->SetFontColor(colour);
     Edit_prov->setVisible(true);
+    Announce(*this, Edit_prov->text());
 }

@@ -19,6 +19,13 @@ constexpr int kPageWidthInDefinition = 1385;  // [px]: the experiment page; Form
 
 }  // namespace
 
+const QString BallAtRestDescription = "Брошенный шар; до броска лежит в начале шкал";
+
+QString BallLandedDescription(const std::string& rulerFigure)
+{
+    return "Брошенный шар; лежит на шкале дальности у отметки " + QString::fromStdString(rulerFigure) + " м";
+}
+
 TmainForm::TmainForm()
 {
     SetCaption("Лабораторные работы ");
@@ -130,7 +137,7 @@ void TmainForm::DefineExperimentPage()
                               .AccessibleDescription = "Шкала высоты от 0 до 5 м"});
     Img_shar = new TImage(GB2, {.Bounds = {96, 575, 10, 10}, .Picture = ":/assets/ball.gif", .AutoSize = true,
                                 .Transparent = true, .AccessibleName = "Шар",
-                                .AccessibleDescription = "Брошенный шар; до броска лежит в начале шкал"});
+                                .AccessibleDescription = BallAtRestDescription});
     Label13 = new TLabel(GB2, {.Bounds = {94, 598, 1045, 24}, .Caption = "0              1                2              3               4              5               6               7               8              9              10, м", .Font = Arial21,
                                .Transparent = true});
     Label14 = new TLabel(GB2, {.Bounds = {70, 70, 12, 24}, .Caption = "5", .Font = Arial21, .Transparent = true});

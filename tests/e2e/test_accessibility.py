@@ -27,10 +27,12 @@ WAIT = 10.0  # [s] bound of every wait for the buses and the program
 pyatspi = None
 
 WINDOW = None  # the container of the controls that lie on no page
+WINDOW_TITLE = "Лабораторные работы "
 TITLE_PAGE = "Лабораторная работа"
 THEORY_PAGE = "Немного теории"
 EXPERIMENT_PAGE = "Эксперимент"
 QUESTIONS_PAGE = "Контрольные вопросы"
+PAGES = {"title": TITLE_PAGE, "theory": THEORY_PAGE, "experiment": EXPERIMENT_PAGE, "questions": QUESTIONS_PAGE}
 RANGE_PANEL = "Дальность полета"
 ANGLE_GROUP = "угол бросания"
 RANGE_ENTRY = "Дальность, м"
@@ -43,25 +45,13 @@ class Unavailable(RuntimeError):
     """The D-Bus session or the accessibility bus cannot be set up on this machine."""
 
 
-class AccessibilityBuses:
+class AccessibilityBuses(lab_e2e.StartedInWith):
     """A private D-Bus session with an accessibility bus on it, for as long as the `with` block runs; its
     address goes into os.environ, so that pyatspi and the programs started meanwhile use it."""
 
     def __init__(self):
         self._processes = []
         self._saved = {}
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
 
     def _spawn(self, command, **options):
         try:
@@ -168,6 +158,12 @@ class AccessibilityTree(unittest.TestCase):
                                             what="projectile-lab on the accessibility bus")
         self.nodes = read_tree(self.application)
 
+    def show_page(self, page):
+        """Clicks the page's button; the shown page's accessible objects are new, so the tree is read again."""
+        self.run_.click_button(lab_program_e2e.PAGE_BUTTON_TOPS[page])
+        self.run_.wait_page(page)
+        self.nodes = read_tree(self.application)
+
     def find(self, container, role, name):
         found = [node for node in self.nodes if node.container == container and node.role == role
                  and node.name == name]
@@ -217,38 +213,120 @@ class AccessibilityTree(unittest.TestCase):
                 self.assertRegex(self.find(container, pyatspi.ROLE_IMAGE, name).description, "[а-яё]{3}")
         self.assertEqual(self.find(TITLE_PAGE, pyatspi.ROLE_IMAGE, "Фотография").description, PHOTO_DESCRIPTION)
 
-        # Whatever can be read has a name; the frames around the texts are nameless and hold nothing.
-        for node in self.nodes:
+        # Whatever can be read has a name. The window is a frame named by its caption; the outlines around the
+        # texts only decorate and are not there at all.
+        self.assertEqual([(node.role, node.name) for node in self.nodes[:1]], [(pyatspi.ROLE_FRAME, WINDOW_TITLE)])
+        for node in self.nodes[1:]:
             with self.subTest(role=str(node.role), name=node.name, panels=node.panels):
-                if node.role == pyatspi.ROLE_FRAME:
-                    self.assertEqual((node.name, node.accessible.childCount), ("", 0))
-                elif node.role != pyatspi.ROLE_FILLER:
+                self.assertNotEqual(node.role, pyatspi.ROLE_FRAME)
+                if node.role != pyatspi.ROLE_FILLER:
                     self.assertNotEqual(node.name.strip(), "")
                 if node.role == pyatspi.ROLE_IMAGE:
                     self.assertNotEqual(node.description.strip(), "")
 
     def test_verdict_of_a_typed_check_is_readable(self):
         """The check typed and clicked as a pupil does it; the angle item is clicked where the tree says it is."""
+        text_of = lambda accessible: accessible.queryText().getText(0, -1)  # noqa: E731
+        self.assertEqual(text_of(self.find(EXPERIMENT_PAGE, pyatspi.ROLE_TEXT, VERDICT_FIELD).accessible), "")
+        run = self.run_
+        self.show_page("experiment")
         item = self.find(ANGLE_GROUP, pyatspi.ROLE_RADIO_BUTTON, "45 градусов").accessible
         entry = self.find(RANGE_PANEL, pyatspi.ROLE_TEXT, RANGE_ENTRY).accessible
-        verdict = self.find(EXPERIMENT_PAGE, pyatspi.ROLE_TEXT, VERDICT_FIELD).accessible
-        text_of = lambda accessible: accessible.queryText().getText(0, -1)  # noqa: E731
-        self.assertEqual(text_of(verdict), "")
-        run = self.run_
-        run.click_button(lab_program_e2e.PAGE_BUTTON_TOPS["experiment"])
-        run.wait_page("experiment")
         extents = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         lab_e2e.click(extents.x + extents.width // 2, extents.y + extents.height // 2)
         lab_e2e.click(*run.group_box1_point(*lab_program_e2e._box_centre(*lab_program_e2e.EDIT_D)))
         lab_e2e.type_text("10")
         lab_e2e.wait_for(lambda: text_of(entry) == "10", WAIT, what="\"10\" in the range entry")
         lab_e2e.click(*run.group_box1_point(*lab_program_e2e._box_centre(*lab_program_e2e.SPEED_BUTTON3)))
-        lab_e2e.wait_for(lambda: text_of(verdict) == "верно", WAIT, what="\"верно\" in the verdict field")
-        verdict.clear_cache()
-        self.assertTrue(verdict.getState().contains(pyatspi.STATE_SHOWING), "the verdict field is shown")
+        # The verdict field that comes into view is a new accessible object.
+        def verdict():
+            self.nodes = read_tree(self.application)
+            return self.find(EXPERIMENT_PAGE, pyatspi.ROLE_TEXT, VERDICT_FIELD).accessible
+        lab_e2e.wait_for(lambda: text_of(verdict()) == "верно", WAIT, what="\"верно\" in the verdict field")
+        self.assertTrue(verdict().getState().contains(pyatspi.STATE_SHOWING), "the verdict field is shown")
 
         lab_e2e.key("Escape")
         self.assertEqual(run.end(), 0, f"stderr: {run.program.stderr}")
+
+    def test_only_the_page_on_view_is_showing(self):
+        """Every control of a page hidden by its width is neither showing nor visible; those of the page on view,
+        the button column and the marker are both."""
+        hidden_by_design = {VERDICT_FIELD} | {f"Стрелка {angle}°" for angle in (15, 30, 45, 60, 75)}
+        for page, title in PAGES.items():
+            with self.subTest(page=page):
+                self.show_page(page)
+                on_pages = {other: 0 for other in PAGES.values()}
+                for node in self.nodes:
+                    node_page = node.panels[0] if node.panels else node.name if node.name in on_pages else None
+                    if node_page is not None:
+                        on_pages[node_page] += 1
+                    expected = node_page in (None, title) and node.name not in hidden_by_design
+                    state = node.accessible.getState()
+                    with self.subTest(role=str(node.role), name=node.name, panels=node.panels):
+                        self.assertEqual(state.contains(pyatspi.STATE_SHOWING), expected, "showing")
+                        self.assertEqual(state.contains(pyatspi.STATE_VISIBLE), expected, "visible")
+                self.assertGreater(min(on_pages.values()), 1, f"every page's controls are in the tree: {on_pages}")
+
+    def focused_name(self):
+        focusable = [node for node in self.nodes if node.role in (
+            pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TEXT)]
+        for node in focusable:
+            node.accessible.clear_cache()
+        names = [node.name for node in focusable if node.accessible.getState().contains(pyatspi.STATE_FOCUSED)]
+        return names[0] if len(names) == 1 else names
+
+    def test_tab_goes_round_the_page_on_view_and_the_buttons(self):
+        column = ["выход", "начало", "вопросы", "опыт", "теория"]
+        chains = {page: column for page in PAGES}
+        chains["experiment"] = column + ["15 градусов", RANGE_ENTRY]
+        buttons = {"title": "начало", "theory": "теория", "experiment": "опыт", "questions": "вопросы"}
+        for page, chain in chains.items():
+            for key, order in (("Tab", chain), ("shift+Tab", chain[::-1])):
+                with self.subTest(page=page, key=key):
+                    self.show_page(page)
+                    start = order.index(buttons[page])
+                    expected = order[start + 1:] + order[:start + 1]
+                    lab_e2e.wait_for(lambda: self.focused_name() == buttons[page], WAIT, what="focus on the button")
+                    reached = []
+                    for _ in expected:
+                        lab_e2e.key(key)
+                        lab_e2e.wait_for(lambda: self.focused_name() != (reached or [buttons[page]])[-1], WAIT,
+                                         what=f"focus moved by {key}")
+                        reached.append(self.focused_name())
+                    self.assertEqual(reached, expected)
+
+    def test_ball_tells_where_it_landed_and_speed_buttons_press(self):
+        """The throw pressed through AT-SPI: the ball's description gives the ruler figure under it, and the reset
+        brings back the one it had before the throw. The speed buttons take no focus but are pressed."""
+        self.show_page("experiment")
+        ball = self.find(EXPERIMENT_PAGE, pyatspi.ROLE_IMAGE, "Шар").accessible
+        at_rest = ball.description
+        self.assertIn("до броска", at_rest)
+
+        def act(name, role, action):
+            actions = self.find(RANGE_PANEL if role == pyatspi.ROLE_PUSH_BUTTON else ANGLE_GROUP, role,
+                                name).accessible.queryAction()
+            names = [actions.getName(index).lower() for index in range(actions.nActions)]
+            self.assertIn(action, names, name)
+            actions.doAction(names.index(action))
+
+        def description():
+            ball.clear_cache()
+            return ball.description
+
+        for name in ("бросок", "проверка", "сброс"):
+            with self.subTest(button=name):
+                button = self.find(RANGE_PANEL, pyatspi.ROLE_PUSH_BUTTON, name).accessible
+                self.assertFalse(button.getState().contains(pyatspi.STATE_FOCUSABLE))
+        for angle, figure in ((30, "8,5"), (45, "10"), (75, "5")):
+            with self.subTest(angle=angle):
+                act(f"{angle} градусов", pyatspi.ROLE_RADIO_BUTTON, "toggle")
+                lab_e2e.wait_for(lambda: description() == at_rest, WAIT, what="the ball at rest")
+                act("бросок", pyatspi.ROLE_PUSH_BUTTON, "press")
+                landed = f"Брошенный шар; лежит на шкале дальности у отметки {figure} м"
+                lab_e2e.wait_for(lambda: description() == landed, WAIT, what=f"{landed!r}")
+        act("сброс", pyatspi.ROLE_PUSH_BUTTON, "press")
+        lab_e2e.wait_for(lambda: description() == at_rest, WAIT, what="the description before a throw")
 
 
 def main():

@@ -1,0 +1,154 @@
+// The keyboard's Tab order offscreen: on each page, Tab and Shift+Tab go round from "выход" through the page
+// buttons and the controls of the page on view only, never into a page hidden by its width; a hidden page's
+// controls keep their text and choice and come back with their page; Escape reaches the window from each.
+#include "lab_window_fixture.h"
+
+#include "toolkit/typed_character.h"
+
+#include <QRadioButton>
+
+using namespace lab_test;
+
+namespace {
+
+enum class Setup {
+    Nothing,        // as the program starts
+    VerdictShown,   // 45 degrees chosen, "10" typed and checked on the experiment page
+};
+
+// The controls Tab stops at, by the names the rows give them.
+QWidget* Control(TmainForm* form, const QString& name)
+{
+    const std::pair<const char*, QWidget*> controls[] = {
+        {"Btn_close", form->Btn_close},  {"Btn_tit", form->Btn_tit},   {"Btn_vopr", form->Btn_vopr},
+        {"Btn_exp", form->Btn_exp},      {"Btn_teor", form->Btn_teor}, {"15", form->RadioGroup1->Item(0)},
+        {"45", form->RadioGroup1->Item(2)}, {"Edit_d", form->Edit_d}, {"Edit_prov", form->Edit_prov},
+    };
+    for (const auto& [controlName, control] : controls)
+        if (name == QLatin1String(controlName))
+            return control;
+    qFatal("no control named %s", qPrintable(name));
+}
+
+QString NameOf(TmainForm* form, const QWidget* widget)
+{
+    for (const char* name : {"Btn_close", "Btn_tit", "Btn_vopr", "Btn_exp", "Btn_teor", "15", "45", "Edit_d",
+                             "Edit_prov"})
+        if (Control(form, name) == widget)
+            return name;
+    return widget ? widget->metaObject()->className() : QStringLiteral("no focus");
+}
+
+void ShowVerdict(TmainForm* form)
+{
+    QTest::mouseClick(form->Btn_exp, Qt::LeftButton);
+    QRadioButton* item = form->RadioGroup1->Item(2);
+    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(item->width() / 4, item->height() / 2));
+    form->Edit_d->setFocus();
+    QTest::keyClicks(form->Edit_d, "10");
+    QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
+}
+
+// The names of the controls that `count` presses of Tab (or Shift+Tab) reach one after the other.
+QStringList Press(TmainForm* form, int count, Qt::KeyboardModifiers modifiers)
+{
+    QStringList reached;
+    for (int press = 0; press < count; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        reached << NameOf(form, QApplication::focusWidget());
+    }
+    return reached;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class TabOrderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { EndLab(); }
+
+    void tabGoesRoundThePageOnView_data();
+    void tabGoesRoundThePageOnView();
+    void hiddenControlsKeepTextAndChoiceAndComeBack();
+
+private:
+    TmainForm* form_ = nullptr;
+};
+
+void TabOrderTest::init()
+{
+    form_ = StartLab();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+    QTRY_COMPARE(QApplication::focusWidget(), form_->Btn_close);
+}
+
+void TabOrderTest::tabGoesRoundThePageOnView_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("pageButton");
+    QTest::addColumn<QStringList>("order");  // from "выход", before it comes round again
+    const QStringList column = {"Btn_close", "Btn_tit", "Btn_vopr", "Btn_exp", "Btn_teor"};
+    QTest::newRow("title page") << Setup::Nothing << "Btn_tit" << column;
+    QTest::newRow("theory page") << Setup::Nothing << "Btn_teor" << column;
+    QTest::newRow("questions page") << Setup::Nothing << "Btn_vopr" << column;
+    // With no angle chosen the first item takes the focus, and then stands for the group.
+    QTest::newRow("experiment page") << Setup::Nothing << "Btn_exp" << column + QStringList{"15", "Edit_d"};
+    QTest::newRow("experiment page, verdict shown")
+        << Setup::VerdictShown << "Btn_exp" << column + QStringList{"45", "Edit_d", "Edit_prov"};
+    QTest::newRow("title page, verdict shown on the experiment page") << Setup::VerdictShown << "Btn_tit" << column;
+    QTest::newRow("questions page, verdict shown on the experiment page")
+        << Setup::VerdictShown << "Btn_vopr" << column;
+}
+
+void TabOrderTest::tabGoesRoundThePageOnView()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QString, pageButton);
+    QFETCH(QStringList, order);
+    if (setup == Setup::VerdictShown)
+        ShowVerdict(form_);
+    QTest::mouseClick(static_cast<QPushButton*>(Control(form_, pageButton)), Qt::LeftButton);
+    form_->Btn_close->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), form_->Btn_close);
+
+    const int stops = static_cast<int>(order.size());
+    QCOMPARE(Press(form_, stops, Qt::NoModifier), order.mid(1) << order.first());
+    QCOMPARE(Press(form_, stops, Qt::ShiftModifier), QStringList(order.rbegin(), order.rend() - 1) << order.first());
+
+    // Escape reaches the window's key preview from every control on the way.
+    QStringList escapedFrom;
+    form_->OnKeyPress = [&](QObject*, char32_t& key) {
+        if (key == toolkit::kEscape)
+            escapedFrom << NameOf(form_, QApplication::focusWidget());
+    };
+    for (const QString& name : order) {
+        Control(form_, name)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    QCOMPARE(escapedFrom, order);
+}
+
+void TabOrderTest::hiddenControlsKeepTextAndChoiceAndComeBack()
+{
+    ShowVerdict(form_);
+    QTest::mouseClick(form_->Btn_teor, Qt::LeftButton);
+    form_->Btn_close->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(Press(form_, 5, Qt::NoModifier), QStringList({"Btn_tit", "Btn_vopr", "Btn_exp", "Btn_teor", "Btn_close"}));
+    QCOMPARE(form_->Edit_d->text(), QStringLiteral("10"));
+    QCOMPARE(form_->Edit_prov->text(), QStringLiteral("верно"));
+    QVERIFY(form_->RadioGroup1->Item(2)->isChecked());
+    QCOMPARE(form_->RadioGroup1->ItemIndex(), 2);
+
+    QTest::mouseClick(form_->Btn_exp, Qt::LeftButton);
+    form_->Btn_teor->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(Press(form_, 3, Qt::NoModifier), QStringList({"45", "Edit_d", "Edit_prov"}));
+    QCOMPARE(form_->Edit_d->text(), QStringLiteral("10"));
+}
+
+QTEST_MAIN(TabOrderTest)
+#include "test_tab_order.moc"
