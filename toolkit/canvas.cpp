@@ -1,4 +1,5 @@
-// TCanvas draws straight into the bitmap's pixels. Lines use Bresenham's stepping so that consecutive
+// TCanvas draws straight into the bitmap's pixels; a fill of the whole bitmap hands the bitmap its colour, so
+// that a bitmap only ever filled needs no pixels yet. Lines use Bresenham's stepping so that consecutive
 // segments of a trace meet without a gap and without a doubled pixel.
 #include "toolkit/canvas.h"
 
