@@ -1,32 +1,58 @@
-// TBitmap: pixels plus the canvas that draws on them.
+// TBitmap: pixels, made on first use, plus the canvas that draws on them.
 #include "toolkit/bitmap.h"
 
 namespace toolkit {
 
-TBitmap::TBitmap(QSize size) : TBitmap([size] {
-    QImage pixels(size, QImage::Format_RGB32);
-    pixels.fill(clWhite);
-    return pixels;
-}())
-{
-}
-
-TBitmap::TBitmap(const QImage& pixels)
-    : canvas_(pixels_, [this](const QRect& changed) {
+TBitmap::TBitmap(QSize size)
+    : size_(size), colour_(QColor(clWhite).rgb()), canvas_(*this, [this](const QRect& changed) {
           if (OnChange)
               OnChange(changed);
       })
 {
+}
+
+TBitmap::TBitmap(const QImage& pixels) : TBitmap(pixels.size())
+{
     pixels_ = pixels.convertToFormat(QImage::Format_RGB32);
+}
+
+TBitmap::TBitmap(const TBitmap& other) : TBitmap(other.size_)
+{
+    pixels_ = other.pixels_;
+    colour_ = other.colour_;
+}
+
+void TBitmap::MakePixels() const
+{
+    if (!pixels_.isNull() || size_.isEmpty())
+        return;
+    pixels_ = QImage(size_, QImage::Format_RGB32);
+    pixels_.fill(colour_);
+}
+
+QImage& TBitmap::Surface()
+{
+    MakePixels();
+    return pixels_;
+}
+
+void TBitmap::Fill(QRgb colour)
+{
+    if (pixels_.isNull())
+        colour_ = colour;
+    else
+        pixels_.fill(colour);
 }
 
 std::optional<QRgb> TBitmap::TransparentColor() const
 {
-    if (pixels_.isNull())
+    if (size_.isEmpty())
         return std::nullopt;
-    return pixels_.pixel(0, pixels_.height() - 1);
+    if (pixels_.isNull())
+        return colour_;
+    return pixels_.pixel(0, size_.height() - 1);
 }
 
-std::unique_ptr<TGraphic> TBitmap::Clone() const { return std::make_unique<TBitmap>(pixels_); }
+std::unique_ptr<TGraphic> TBitmap::Clone() const { return std::make_unique<TBitmap>(*this); }
 
 }  // namespace toolkit

@@ -1,13 +1,16 @@
-// TCanvas draws straight into the bitmap's pixels. Lines use Bresenham's stepping so that consecutive
+// TCanvas draws straight into the bitmap's pixels; a fill of the whole bitmap hands the bitmap its colour, so
+// that a bitmap only ever filled needs no pixels yet. Lines use Bresenham's stepping so that consecutive
 // segments of a trace meet without a gap and without a doubled pixel.
 #include "toolkit/canvas.h"
+
+#include "toolkit/bitmap.h"
 
 #include <cstdlib>
 
 namespace toolkit {
 
-TCanvas::TCanvas(QImage& pixels, std::function<void(const QRect&)> changed)
-    : pixels_(pixels), changed_(std::move(changed))
+TCanvas::TCanvas(TBitmap& bitmap, std::function<void(const QRect&)> changed)
+    : bitmap_(bitmap), changed_(std::move(changed))
 {
 }
 
@@ -18,7 +21,8 @@ void TCanvas::LineTo(int x, int y)
     const QPoint from = penPos_;
     penPos_ = {x, y};
     const QRgb colour = Pen.Color.rgb();
-    const QRect bitmap = pixels_.rect();
+    QImage& pixels = bitmap_.Surface();
+    const QRect bitmap = pixels.rect();
     const int dx = std::abs(x - from.x());
     const int dy = -std::abs(y - from.y());
     const int stepX = from.x() < x ? 1 : -1;
@@ -27,7 +31,7 @@ void TCanvas::LineTo(int x, int y)
     QRect touched;
     for (QPoint point = from; point != penPos_;) {
         if (bitmap.contains(point)) {
-            reinterpret_cast<QRgb*>(pixels_.scanLine(point.y()))[point.x()] = colour;
+            reinterpret_cast<QRgb*>(pixels.scanLine(point.y()))[point.x()] = colour;
             touched |= QRect(point, QSize(1, 1));
         }
         const int doubled = 2 * error;
@@ -46,13 +50,19 @@ void TCanvas::LineTo(int x, int y)
 
 void TCanvas::FillRect(int left, int top, int right, int bottom)
 {
-    const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & pixels_.rect();
+    const QRect whole(QPoint(0, 0), bitmap_.Size());
+    const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & whole;
     if (area.isEmpty())
         return;
     const QRgb colour = Brush.Color.rgb();
-    for (int row = area.top(); row <= area.bottom(); ++row) {
-        QRgb* line = reinterpret_cast<QRgb*>(pixels_.scanLine(row));
-        std::fill(line + area.left(), line + area.right() + 1, colour);
+    if (area == whole) {
+        bitmap_.Fill(colour);
+    } else {
+        QImage& pixels = bitmap_.Surface();
+        for (int row = area.top(); row <= area.bottom(); ++row) {
+            QRgb* line = reinterpret_cast<QRgb*>(pixels.scanLine(row));
+            std::fill(line + area.left(), line + area.right() + 1, colour);
+        }
     }
     changed_(area);
 }

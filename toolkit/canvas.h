@@ -12,6 +12,8 @@
 
 namespace toolkit {
 
+class TBitmap;
+
 struct TPen {
     QColor Color = clBlack;
 };
@@ -22,7 +24,7 @@ struct TBrush {
 
 class TCanvas {
 public:
-    TCanvas(QImage& pixels, std::function<void(const QRect&)> changed);
+    TCanvas(TBitmap& bitmap, std::function<void(const QRect&)> changed);
 
     TPen Pen;
     TBrush Brush;
@@ -37,7 +39,7 @@ public:
     QPoint PenPos() const { return penPos_; }
 
 private:
-    QImage& pixels_;
+    TBitmap& bitmap_;
     std::function<void(const QRect&)> changed_;
     QPoint penPos_;
 };

@@ -23,9 +23,14 @@ public:
     virtual ~TGraphic() = default;
 
     // Every pixel opaque, QImage::Format_RGB32.
-    const QImage& Pixels() const { return pixels_; }
-    int Width() const { return pixels_.width(); }    // [px]
-    int Height() const { return pixels_.height(); }  // [px]
+    const QImage& Pixels() const
+    {
+        MakePixels();
+        return pixels_;
+    }
+    virtual QSize Size() const { return pixels_.size(); }  // [px]
+    int Width() const { return Size().width(); }            // [px]
+    int Height() const { return Size().height(); }          // [px]
 
     // The colour whose pixels are left out when the picture is drawn transparently; none if it has no such colour.
     virtual std::optional<QRgb> TransparentColor() const { return transparentColor_; }
@@ -33,7 +38,10 @@ public:
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
 
 protected:
-    QImage pixels_;
+    // For a graphic that makes its pixels only when they are first read or drawn on.
+    virtual void MakePixels() const {}
+
+    mutable QImage pixels_;
     std::optional<QRgb> transparentColor_;
 };
 

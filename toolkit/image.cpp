@@ -35,27 +35,34 @@ void TImage::PictureChanged(const QRect& changed)
     if (!graphic) {
         seeThrough_ = QImage();
         seeThroughColour_.reset();
+        seeThroughStale_ = QRect();
         update();
         return;
     }
     if (changed.isNull() && autoSize_)
         resize(graphic->Width(), graphic->Height());
     const std::optional<QRgb> colour = graphic->TransparentColor();
-    if (changed.isNull() || colour != seeThroughColour_ || seeThrough_.size() != graphic->Pixels().size()) {
+    if (changed.isNull() || colour != seeThroughColour_) {
         seeThroughColour_ = colour;
-        seeThrough_ = QImage(graphic->Pixels().size(), QImage::Format_ARGB32_Premultiplied);
-        UpdateSeeThrough(seeThrough_.rect());
+        seeThroughStale_ = QRect(QPoint(0, 0), graphic->Size());
         update();
     } else {
-        UpdateSeeThrough(changed);
+        seeThroughStale_ |= changed;
         update(changed);
     }
 }
 
-void TImage::UpdateSeeThrough(const QRect& area)
+void TImage::UpdateSeeThrough()
 {
+    if (seeThroughStale_.isEmpty())
+        return;
     const QImage& pixels = picture_.Graphic()->Pixels();
-    const QRect bounded = area & pixels.rect();
+    if (seeThrough_.size() != pixels.size()) {
+        seeThrough_ = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        seeThroughStale_ = pixels.rect();
+    }
+    const QRect bounded = seeThroughStale_ & pixels.rect();
+    seeThroughStale_ = QRect();
     for (int row = bounded.top(); row <= bounded.bottom(); ++row) {
         const QRgb* source = reinterpret_cast<const QRgb*>(pixels.constScanLine(row));
         QRgb* target = reinterpret_cast<QRgb*>(seeThrough_.scanLine(row));
@@ -73,8 +80,10 @@ void TImage::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     const QRect area = event->rect();
-    if (transparent_ && seeThroughColour_)
+    if (transparent_ && seeThroughColour_) {
+        UpdateSeeThrough();
         painter.drawImage(area.topLeft(), seeThrough_, area);
+    }
     else
         painter.drawImage(area.topLeft(), graphic->Pixels(), area);
 }

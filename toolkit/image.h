@@ -42,15 +42,16 @@ protected:
 
 private:
     void PictureChanged(const QRect& changed);
-    void UpdateSeeThrough(const QRect& area);
+    void UpdateSeeThrough();
 
     TPicture picture_;
     bool autoSize_;
     bool transparent_;
-    // The picture with its see-through colour made fully transparent, kept in step with every change so that a
-    // repaint only draws.
+    // The picture with its see-through colour made fully transparent. It is made at the first paint and then
+    // brought up to date only where the picture changed, so a picture that is never shown has none.
     QImage seeThrough_;
     std::optional<QRgb> seeThroughColour_;
+    QRect seeThroughStale_;  // [px] the picture's pixels changed since the copy was last brought up to date
 };
 
 }  // namespace toolkit

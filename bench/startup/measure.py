@@ -14,6 +14,11 @@ switch's share of the start shows. For each program it measures
 
     bench/startup/measure.py --lab build/projectile-lab --bench build/bench/startup
 
+Then, in the same sessions, where that start goes before its first frame: startup-breakdown (built in bench/,
+linked with the lab's own code) starts the lab's window the way the program does and times each phase, each
+page's components, each picture and the display switch; bare-window --phases does the same for the bare window.
+Medians of --breakdown-runs starts of each.
+
 The exit code is 0 when every target is met, 1 when one is missed, 77 when no X session can be started.
 """
 
@@ -49,6 +54,7 @@ EXPERIMENT_CLICKS = ((1414 + 80, 660 + 14), (8 + 8 + 232 + 40, 8 + 640 + 24 + 27
                      (8 + 8 + 424 + 70, 8 + 640 + 19 + 14))
 
 RATIO_TARGET = 1.2
+NOTABLE_MS = 0.4              # [ms] a component other than a picture that costs this much gets a row of its own
 
 
 class Target:
@@ -206,8 +212,37 @@ def measure_session(args):
                 time.sleep(AFTER_FLIGHT)
                 results[target.name]["idle_experiment"] = idle_wakeups(run.process.pid, args.idle)
                 run.end()
+        results["breakdown"] = breakdowns(args, log)
     Path(args.out).write_text(json.dumps(results))
     return 0
+
+
+def read_phases(command, log):
+    """{"phase": [(name, ms, resident KiB or None)], "detail": [(name, ms)], "memory": [...]} of one start."""
+    launched = time.monotonic()
+    output = subprocess.run([*command, f"{launched:.6f}"], stdout=subprocess.PIPE, stderr=log, text=True,
+                            timeout=PROBE_TIMEOUT, check=True).stdout
+    lines = {"phase": [], "detail": [], "memory": []}
+    for line in output.splitlines():
+        kind, *fields = line.split("\t")
+        if kind == "phase":
+            lines["phase"].append((fields[0], float(fields[1]), int(fields[2]) if fields[2] else None))
+        elif kind in ("detail", "memory"):
+            lines[kind].append((fields[0], float(fields[1])))
+    return lines
+
+
+def breakdowns(args, log):
+    """Every start's phases, of the lab's window and of the bare window; empty without startup-breakdown."""
+    breakdown = Path(args.breakdown)
+    if args.breakdown_runs <= 0 or not breakdown.exists():
+        return {}
+    commands = {"lab": [str(breakdown), "--launched"], "bare": [str(Path(args.bench) / "bare-window"), "--phases"]}
+    runs = {name: [] for name in commands}
+    for index in range(args.breakdown_runs):
+        for name, command in (commands.items() if index % 2 == 0 else reversed(commands.items())):
+            runs[name].append(read_phases(command, log))
+    return runs
 
 
 def run_session(args, server):
@@ -217,7 +252,8 @@ def run_session(args, server):
         command = [sys.executable, str(XHARNESS), "--server", server, "--size", SCREEN, "--wm", "openbox",
                    "--timeout", "1800", "--", sys.executable, str(Path(__file__).resolve()), "--session",
                    "--out", str(out), "--lab", str(Path(args.lab).resolve()), "--bench",
-                   str(Path(args.bench).resolve()), "--runs", str(args.runs), "--idle", str(args.idle)]
+                   str(Path(args.bench).resolve()), "--runs", str(args.runs), "--idle", str(args.idle),
+                   "--breakdown", str(Path(args.breakdown).resolve()), "--breakdown-runs", str(args.breakdown_runs)]
         code = subprocess.run(command).returncode
         if code == SKIP:
             return None
@@ -270,6 +306,34 @@ def table(sessions, runs, idle):
     return "\n".join(lines), missed
 
 
+def breakdown_table(server, runs):
+    """The medians of every phase of both starts in one session, as Markdown."""
+    labels = {"xorg": "Xorg dummy, display switched", "xvfb": "Xvfb, display switch a no-op"}
+    lines = [f"\nWhere the start goes, median of {len(runs['lab'])} starts of each ({labels[server]}):", "",
+             "| program | phase | time | resident after |", "| --- | --- | --- | --- |"]
+    for name, title in (("lab", "lab window"), ("bare", "bare window")):
+        starts = runs[name]
+        total = 0.0
+        for index, (phase, _ms, _kib) in enumerate(starts[0]["phase"]):
+            ms = median([start["phase"][index][1] for start in starts])
+            total += ms
+            resident = [start["phase"][index][2] for start in starts if start["phase"][index][2] is not None]
+            lines.append(f"| {title} | {phase} | {ms:.1f} ms | "
+                         f"{f'{median(resident) / 1024:.1f} MiB' if resident else ''} |")
+            if name == "lab" and phase.startswith("built: "):
+                page = phase[len("built: "):]
+                # Each picture, and whatever else costs NOTABLE_MS or more (a first text in a face loads it).
+                for detail_index, (detail, _) in enumerate(starts[0]["detail"]):
+                    if not detail.startswith(page + ": "):
+                        continue
+                    ms = median([start["detail"][detail_index][1] for start in starts])
+                    component = detail[len(page) + 2:]
+                    if component.startswith("picture ") or ms >= NOTABLE_MS:
+                        lines.append(f"| {title} | &nbsp;&nbsp;{component} | {ms:.2f} ms | |")
+        lines.append(f"| {title} | **sum, process start → first frame flushed** | **{total:.1f} ms** | |")
+    return "\n".join(lines)
+
+
 def wakeup_details(sessions):
     """The threads that woke up while idle, for the explanation of a missed zero."""
     lines = []
@@ -292,6 +356,9 @@ def main(argv=None):
     parser.add_argument("--runs", type=int, default=10, help="timed starts of each program per X server")
     parser.add_argument("--idle", type=float, default=10.0, help="idle stretch [s] counted; 0 skips it")
     parser.add_argument("--servers", default="xorg,xvfb", help="comma-separated: xorg, xvfb")
+    parser.add_argument("--breakdown", default="build/bench/startup-breakdown",
+                        help="the lab's start timed phase by phase (bench/startup_breakdown.cpp)")
+    parser.add_argument("--breakdown-runs", type=int, default=5, help="starts of each for the breakdown; 0 skips it")
     parser.add_argument("--session", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--out", help=argparse.SUPPRESS)
     args = parser.parse_args(argv)
@@ -311,10 +378,15 @@ def main(argv=None):
     print(text)
     for server, results in sessions.items():
         for name, figures in results.items():
+            if name == "breakdown":
+                continue
             failed = [code for code in figures["exit_codes"] if code != 0]
             if failed:
                 print(f"\nmeasure: {server}, {name} ended with exit codes {sorted(set(failed))} "
                       f"(negative: killed by that signal) in {len(failed)} of {len(figures['exit_codes'])} runs")
+    for server, results in sessions.items():
+        if results.get("breakdown"):
+            print(breakdown_table(server, results["breakdown"]))
     details = wakeup_details(sessions)
     if details:
         print("\nThreads that woke up while idle:")

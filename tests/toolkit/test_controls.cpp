@@ -22,6 +22,15 @@ Q_DECLARE_METATYPE(std::vector<QPoint>)
 
 namespace {
 
+// What is done to a 20 x 10 bitmap, in order.
+enum class BitmapStep { FillWholeBlue, FillCornerRed, BlackLine, Clone, ReadPixels };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::vector<BitmapStep>)
+
+namespace {
+
 // A bitmap with the rectangles its canvas reported.
 struct RecordingBitmap {
     explicit RecordingBitmap(QSize size) : bitmap(size)
@@ -115,7 +124,10 @@ private slots:
     void consecutiveSegmentsMeetWithoutGapOrOverlap();
     void fillRectExcludesRightAndBottom_data();
     void fillRectExcludesRightAndBottom();
+    void bitmapHoldsEveryChangeWhenItsPixelsAreMadeLate_data();
+    void bitmapHoldsEveryChangeWhenItsPixelsAreMadeLate();
     void imageLetsItsBottomLeftColourThrough();
+    void imageShowsWhatChangedWhileItWasNotShown();
     void imageRepaintsOnlyTheChangedRectangle();
     void radioGroupRunsOnClickOnlyForANewChoice();
     void radioGroupArrowKeysChoose_data();
@@ -231,6 +243,71 @@ void ControlsTest::fillRectExcludesRightAndBottom()
     }
 }
 
+void ControlsTest::bitmapHoldsEveryChangeWhenItsPixelsAreMadeLate_data()
+{
+    using enum BitmapStep;
+    QTest::addColumn<std::vector<BitmapStep>>("steps");
+    QTest::addColumn<QColor>("onLine");    // at (5, 5), on the black line from (2, 5) to (9, 5)
+    QTest::addColumn<QColor>("corner");    // at (0, 9), the bottom-left pixel: the see-through colour
+    QTest::addColumn<QColor>("elsewhere");  // at (15, 2)
+    QTest::newRow("as made") << std::vector<BitmapStep>{} << QColor(clWhite) << QColor(clWhite) << QColor(clWhite);
+    QTest::newRow("whole fill") << std::vector{FillWholeBlue} << QColor(clBlue) << QColor(clBlue) << QColor(clBlue);
+    QTest::newRow("whole fill, then a line")
+        << std::vector{FillWholeBlue, BlackLine} << QColor(clBlack) << QColor(clBlue) << QColor(clBlue);
+    QTest::newRow("whole fill, then part of it")
+        << std::vector{FillWholeBlue, FillCornerRed} << QColor(clBlue) << QColor(clRed) << QColor(clBlue);
+    QTest::newRow("a line, then a whole fill")
+        << std::vector{BlackLine, FillWholeBlue} << QColor(clBlue) << QColor(clBlue) << QColor(clBlue);
+    QTest::newRow("whole fill after the pixels were read")
+        << std::vector{ReadPixels, BlackLine, FillWholeBlue} << QColor(clBlue) << QColor(clBlue) << QColor(clBlue);
+    QTest::newRow("copy of a filled bitmap")
+        << std::vector{FillWholeBlue, Clone} << QColor(clBlue) << QColor(clBlue) << QColor(clBlue);
+    QTest::newRow("copy, then a line on the copy")
+        << std::vector{FillWholeBlue, Clone, BlackLine} << QColor(clBlack) << QColor(clBlue) << QColor(clBlue);
+}
+
+void ControlsTest::bitmapHoldsEveryChangeWhenItsPixelsAreMadeLate()
+{
+    QFETCH(std::vector<BitmapStep>, steps);
+    QFETCH(QColor, onLine);
+    QFETCH(QColor, corner);
+    QFETCH(QColor, elsewhere);
+    auto bitmap = std::make_unique<TBitmap>(QSize(20, 10));
+    for (const BitmapStep step : steps) {
+        TCanvas& canvas = bitmap->Canvas();
+        switch (step) {
+        case BitmapStep::FillWholeBlue:
+            canvas.Brush.Color = clBlue;
+            canvas.FillRect(0, 0, 20, 10);
+            break;
+        case BitmapStep::FillCornerRed:
+            canvas.Brush.Color = clRed;
+            canvas.FillRect(0, 8, 3, 10);
+            break;
+        case BitmapStep::BlackLine:
+            canvas.MoveTo(2, 5);
+            canvas.LineTo(10, 5);
+            break;
+        case BitmapStep::Clone:
+            bitmap.reset(static_cast<TBitmap*>(bitmap->Clone().release()));
+            break;
+        case BitmapStep::ReadPixels:
+            QCOMPARE(bitmap->Pixels().size(), QSize(20, 10));
+            break;
+        }
+    }
+    // The see-through colour is told the same before the pixels are made and after.
+    QCOMPARE(bitmap->TransparentColor(), std::optional<QRgb>(corner.rgb()));
+    QCOMPARE(bitmap->Size(), QSize(20, 10));
+    const QImage& pixels = bitmap->Pixels();
+    QCOMPARE(pixels.size(), QSize(20, 10));
+    QCOMPARE(pixels.format(), QImage::Format_RGB32);
+    QCOMPARE(pixels.pixelColor(5, 5), onLine);
+    QCOMPARE(pixels.pixelColor(0, 9), corner);
+    QCOMPARE(pixels.pixelColor(15, 2), elsewhere);
+    QCOMPARE(bitmap->TransparentColor(), std::optional<QRgb>(corner.rgb()));
+}
+
 void ControlsTest::imageLetsItsBottomLeftColourThrough()
 {
     const QColor background(10, 200, 90);
@@ -265,6 +342,36 @@ void ControlsTest::imageLetsItsBottomLeftColourThrough()
     image->SetTransparent(false);
     QCOMPARE(at(20, 20), clBlue);
     QCOMPARE(at(0, 29), clBlue);
+}
+
+void ControlsTest::imageShowsWhatChangedWhileItWasNotShown()
+{
+    const QColor background(10, 200, 90);
+    auto window = ShownBackground(QSize(60, 40), background);
+    auto* image = new TImage(window.get(), {.Bounds = {10, 5, 40, 30}, .Transparent = true});
+    TCanvas& canvas = image->Canvas();
+    canvas.Brush.Color = clBlue;
+    canvas.FillRect(0, 0, 40, 30);
+    canvas.MoveTo(5, 10);
+    canvas.LineTo(30, 10);
+    const auto at = [&window, image](int x, int y) {
+        return window->grab().toImage().pixelColor(image->pos() + QPoint(x, y));
+    };
+    QVERIFY(Expose(window.get()));
+    QCOMPARE(at(20, 10), clBlack);
+    QCOMPARE(at(20, 20), background);
+
+    // Drawn on while hidden, as the overlay is while another page is shown: every line shows on the next paint.
+    window->hide();
+    canvas.MoveTo(5, 20);
+    canvas.LineTo(30, 20);
+    canvas.MoveTo(35, 2);
+    canvas.LineTo(35, 28);
+    QVERIFY(Expose(window.get()));
+    QCOMPARE(at(20, 10), clBlack);
+    QCOMPARE(at(20, 20), clBlack);
+    QCOMPARE(at(35, 15), clBlack);
+    QCOMPARE(at(20, 15), background);
 }
 
 void ControlsTest::imageRepaintsOnlyTheChangedRectangle()
