@@ -1,8 +1,9 @@
 // TRepaintHold as an application-wide filter of Qt's widget repaint requests.
 #include "toolkit/repaint_hold.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -16,6 +17,7 @@ void TRepaintHold::Hold()
     if (holding_)
         return;
     holding_ = true;
+    loopLevel_ = QThread::currentThread()->loopLevel();
     qApp->installEventFilter(this);
 }
 
@@ -36,9 +38,9 @@ bool TRepaintHold::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::UpdateRequest || !watched->isWidgetType())
         return false;
-    // A message box opened between two steps runs a loop of its own until it is answered: the window under it
-    // shows what has been drawn so far.
-    if (QApplication::activeModalWidget()) {
+    // A message box opened between two steps (or a drag) runs a loop of its own until it is answered: it is
+    // painted as usual, and the window under it shows what has been drawn so far.
+    if (QThread::currentThread()->loopLevel() > loopLevel_) {
         for (const QPointer<QObject>& widget : std::exchange(waiting_, {}))
             if (widget)
                 QCoreApplication::postEvent(widget, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
