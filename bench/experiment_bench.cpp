@@ -1,8 +1,10 @@
 // Measures the flights of the experiment page on the real window: the cost of one step (computation, drawing
 // and the repaint the message pump does) with the overlay repainted only where a segment changed it, the same
-// with the whole overlay repainted every step, and the processor time a paced 45-degree flight takes.
+// with the whole overlay repainted every step, and the processor time a paced 45-degree flight takes: in all,
+// per display frame it was shown in and per step, and what waking up for a frame costs by itself.
 #include "model/throw_model.h"
 #include "toolkit/application.h"
+#include "toolkit/pacer.h"
 #include "ui/main.h"
 
 #include <QCoreApplication>
@@ -23,17 +25,23 @@ namespace {
 constexpr int kAngles[] = {15, 30, 45, 60, 75};  // [deg] by item index
 constexpr int kRounds = 5;                       // flights of each angle per measurement
 
-// Marks the whole overlay for repainting whenever the ball moves, which each step does first: the next pass
-// of the message pump then repaints all of it, as a window without partial repaints would.
-class WholeOverlayRepaint : public QObject {
+// Watches the ball. With `RepaintWholeOverlay` it marks the whole overlay for repainting whenever the ball
+// moves, which each step does first: the next pass of the message pump then repaints all of it, as a window
+// without partial repaints would. It counts the ball's paints: each time the window puts the moving ball on
+// the screen.
+class BallWatcher : public QObject {
 public:
-    explicit WholeOverlayRepaint(TmainForm* form) : form_(form) {}
+    explicit BallWatcher(TmainForm* form) : form_(form) { form->Img_shar->installEventFilter(this); }
+    bool RepaintWholeOverlay = false;
+    int Paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Move)
+        if (event->type() == QEvent::Move && RepaintWholeOverlay)
             form_->Img_1->update();
+        if (event->type() == QEvent::Paint)
+            ++Paints;
         return false;
     }
 
@@ -100,15 +108,15 @@ int main()
             seconds += Flight(mainForm, index);
         incremental[index] = seconds / (kRounds * StepCount(kAngles[index]));
     }
-    WholeOverlayRepaint repaintAll(mainForm);
-    mainForm->Img_shar->installEventFilter(&repaintAll);
+    BallWatcher ball(mainForm);
+    ball.RepaintWholeOverlay = true;
     for (int index = 0; index < 5; ++index) {
         double seconds = 0;
         for (int round = 0; round < kRounds; ++round)
             seconds += Flight(mainForm, index);
         whole[index] = seconds / (kRounds * StepCount(kAngles[index]));
     }
-    mainForm->Img_shar->removeEventFilter(&repaintAll);
+    ball.RepaintWholeOverlay = false;
 
     std::printf("%6s %6s %18s %18s %7s\n", "angle", "steps", "incremental us/step", "whole us/step", "ratio");
     double incrementalTotal = 0, wholeTotal = 0;
@@ -125,13 +133,33 @@ int main()
     mainForm->SpeedButton1->click();
     mainForm->RadioGroup1->Item(2)->click();
     Application.ProcessMessages();
-    const double cpuStart = ProcessSeconds();
-    const double wallStart = WallSeconds();
+    ball.Paints = 0;
+    double cpuStart = ProcessSeconds();
+    double wallStart = WallSeconds();
     mainForm->SB1->click();
     const double wall = WallSeconds() - wallStart;
     const double cpu = ProcessSeconds() - cpuStart;
+    const int frames = ball.Paints;
+    const int steps = StepCount(45);
     std::printf("paced 45 degrees: wall %.3f s, processor %.3f s = %.1f %% of a core\n", wall, cpu,
                 100.0 * cpu / wall);
+
+    // The same frames with nothing to draw: what waking up for each costs.
+    cpuStart = ProcessSeconds();
+    wallStart = WallSeconds();
+    {
+        TPacer pacer;
+        for (int frame = 0; frame < frames; ++frame)
+            pacer.WaitUntil(std::chrono::duration<double>(wall * frame / frames));
+    }
+    const double idleWall = WallSeconds() - wallStart;
+    const double idleCpu = ProcessSeconds() - cpuStart;
+    std::printf("  %d steps shown in %d frames: %.1f us per frame, %.1f us per step\n", steps, frames,
+                cpu / frames * 1e6, cpu / steps * 1e6);
+    std::printf("  waking up alone, %d frames in %.3f s: %.1f us per frame (%.1f %% of a core); the rest: %.1f us "
+                "per step\n",
+                frames, idleWall, idleCpu / frames * 1e6, 100.0 * idleCpu / idleWall,
+                (cpu - idleCpu) / steps * 1e6);
 
     Application.Terminate();
     Application.Run();

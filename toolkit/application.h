@@ -57,6 +57,7 @@ public:
     // as tests have it; TPacer paces a run of steps through it.
     void WaitUntil(std::chrono::steady_clock::time_point showAt);
     void SetPacing(bool on) { pacing_ = on; }
+    bool Pacing() const { return pacing_; }
 
     // Marks the application as terminated and ends the message loop (and any modal loop open inside it) as soon
     // as control returns to it; a handler that is running goes on to its end.

@@ -10,8 +10,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // About one frame of a 60 Hz display. Waking up costs more than a step's paint, and a display could not show
-// apart the steps that fall due within one frame anyway: the pacer wakes on a grid of frames, and then shows
-// those steps one after the other.
+// apart the steps that fall due within one frame anyway: the pacer wakes on a grid of frames, then draws those
+// steps one after the other and repaints the window once for all of them.
 constexpr Clock::duration kFrame = std::chrono::milliseconds(16);
 
 Clock::time_point NextFrame(Clock::time_point moment)
@@ -33,8 +33,13 @@ void TPacer::WaitUntil(std::chrono::duration<double> time)
         held_ += now - due;
         due = now;
     }
-    if (due > now)
+    if (!Application.Pacing())
+        return;
+    if (due > now) {
+        repaints_.Show();
         Application.WaitUntil(NextFrame(due));
+    }
+    repaints_.Hold();
 }
 
 }  // namespace toolkit

@@ -117,10 +117,12 @@ bool HasExactColour(const QImage& image, const QColor& colour)
     return false;
 }
 
-// Notes the column of the ball and the moment of each step it shows, and runs `onStep` with the step's index.
+// Notes the column of the ball and the moment of each event of one type it receives (a move: each step it
+// shows; a paint: each time it is put on the screen), and runs `onEvent` with the event's index.
 class StepRecorder : public QObject {
 public:
-    StepRecorder(QWidget* ball, std::function<void(int)> onStep) : onStep_(std::move(onStep))
+    StepRecorder(QWidget* ball, QEvent::Type type, std::function<void(int)> onEvent)
+        : type_(type), onEvent_(std::move(onEvent))
     {
         ball->installEventFilter(this);
     }
@@ -130,16 +132,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Move) {
+        if (event->type() == type_) {
             Times.push_back(Clock::now());
             Columns.push_back(static_cast<QWidget*>(watched)->x());
-            onStep_(static_cast<int>(Times.size()) - 1);
+            onEvent_(static_cast<int>(Times.size()) - 1);
         }
         return false;
     }
 
 private:
-    std::function<void(int)> onStep_;
+    QEvent::Type type_;
+    std::function<void(int)> onEvent_;
 };
 
 // Drags a text from another program over `target` and drops it there, as the platform delivers it: to the
@@ -209,7 +212,7 @@ private slots:
     void closeDuringAFlightEndsAfterItsLastStep();
     void throwPressDuringAFlightIsIgnored();
     void messageBoxDuringAFlightHoldsIt();
-    void pacedFlightLastsItsTimeAndShowsEveryStep();
+    void pacedFlightLastsItsTimeAndShowsItsStepsFrameByFrame();
     void pacedFlightGoesOnAtItsPaceAfterAMessageBox();
 
 private:
@@ -901,22 +904,34 @@ void ExperimentPageTest::messageBoxDuringAFlightHoldsIt()
     QCOMPARE(form_->Img_shar->pos(), QPoint(1095, 573));
 }
 
-void ExperimentPageTest::pacedFlightLastsItsTimeAndShowsEveryStep()
+void ExperimentPageTest::pacedFlightLastsItsTimeAndShowsItsStepsFrameByFrame()
 {
     QVERIFY(ChooseAngle(form_, 2));
     const std::vector<model::ThrowStep> flight = FlightOf(45);
     EventCounter moves(form_->Img_shar, QEvent::Move);
-    EventCounter paints(form_->Img_shar, QEvent::Paint);
+    StepRecorder paints(form_->Img_shar, QEvent::Paint, [](int) {});
     toolkit::Application.SetPacing(true);
-    QElapsedTimer clock;
-    clock.start();
+    const Clock::time_point thrown = Clock::now();
     const std::clock_t processorStart = std::clock();
     Throw(form_);
     const double processor = static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;  // [s]
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double seconds = std::chrono::duration<double>(Clock::now() - thrown).count();
     QVERIFY2(seconds >= flight.back().Time && seconds < 3.0, qPrintable(QString("flight took %1 s").arg(seconds)));
     QCOMPARE(moves.Count, static_cast<int>(flight.size()));
-    QVERIFY2(paints.Count >= moves.Count, qPrintable(QString("%1 paints for %2 steps").arg(paints.Count).arg(moves.Count)));
+    // Each repaint shows the latest step drawn, none before its time, and the last step is shown. The steps that
+    // fall due within one display frame share a repaint, but the picture changes frame by frame: at least
+    // one repaint in every other frame of the flight, even on a busy machine.
+    QVERIFY(!paints.Columns.empty());
+    QCOMPARE(paints.Columns.back(), flight.back().BallLeft);
+    for (std::size_t i = 0; i < paints.Columns.size(); ++i) {
+        const int step = paints.Columns[i] - 95;
+        const double shown = std::chrono::duration<double>(paints.Times[i] - thrown).count();  // [s]
+        QVERIFY2(step >= 0 && shown >= flight[step].Time,
+                 qPrintable(QString("step %1 shown at %2 s").arg(step).arg(shown)));
+    }
+    const int frames = static_cast<int>(flight.back().Time / kDisplayFrame.count());
+    QVERIFY2(static_cast<int>(paints.Columns.size()) >= frames / 2,
+             qPrintable(QString("%1 repaints over %2 frames").arg(paints.Columns.size()).arg(frames)));
     // The flight waits for its steps' times without spinning: a few per cent of a core, where a busy wait takes
     // all of it.
     QVERIFY2(processor < 0.5 * seconds,
@@ -933,7 +948,7 @@ void ExperimentPageTest::pacedFlightGoesOnAtItsPaceAfterAMessageBox()
     QString boxText;
     // After the chosen step, at the next pass of the message pump, the pupil checks the empty entry; the box
     // that says so is answered a while later.
-    StepRecorder steps(form_->Img_shar, [&](int step) {
+    StepRecorder steps(form_->Img_shar, QEvent::Move, [&](int step) {
         if (step != kHeldAfter)
             return;
         QTimer::singleShot(0, form_, [&] {
@@ -949,11 +964,18 @@ void ExperimentPageTest::pacedFlightGoesOnAtItsPaceAfterAMessageBox()
             QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
         });
     });
+    StepRecorder paints(form_->Img_shar, QEvent::Paint, [](int) {});
     toolkit::Application.SetPacing(true);
     const Clock::time_point thrown = Clock::now();
     Throw(form_);
 
     QCOMPARE(boxText, QStringLiteral("Не введен результат!"));
+    // Under the box the window shows the step the flight is held at.
+    bool heldStepShown = false;
+    for (std::size_t i = 0; i < paints.Times.size(); ++i)
+        heldStepShown = heldStepShown
+                        || (paints.Columns[i] == flight[kHeldAfter].BallLeft && paints.Times[i] < closed);
+    QVERIFY(heldStepShown);
     QCOMPARE(steps.Times.size(), flight.size());
     for (std::size_t i = 0; i < flight.size(); ++i)
         QCOMPARE(steps.Columns[i], flight[i].BallLeft);
