@@ -4,11 +4,11 @@
 #include "toolkit/accessibility.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_translation.h"
-#include "toolkit/termination_signals.h"
+#include "toolkit/platform/termination_signals.h"
 #if !defined(_WIN32)
-#include "toolkit/wayland_session.h"
-#include "toolkit/x11_instance.h"
-#include "toolkit/x11_session.h"
+#include "toolkit/platform/wayland_session.h"
+#include "toolkit/platform/x11_instance.h"
+#include "toolkit/platform/x11_session.h"
 #endif
 
 #include <QApplication>

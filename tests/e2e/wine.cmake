@@ -5,14 +5,14 @@ find_program(LAB_MINGW_CXX NAMES x86_64-w64-mingw32-g++ x86_64-w64-mingw32-g++-p
 find_program(LAB_WINE NAMES wine wine64)
 set(LAB_WINE_PROGRAM ${CMAKE_CURRENT_BINARY_DIR}/wine_display_switch.exe)
 if(LAB_MINGW_CXX)
-  set(sources ${PROJECT_SOURCE_DIR}/toolkit/screen.cpp ${PROJECT_SOURCE_DIR}/toolkit/user32_display_backend.cpp
+  set(sources ${PROJECT_SOURCE_DIR}/toolkit/screen.cpp ${PROJECT_SOURCE_DIR}/toolkit/platform/user32_display_backend.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/wine_display_switch.cpp)
   # Static, so that wine needs no MinGW runtime DLLs beside the program.
   add_custom_command(OUTPUT ${LAB_WINE_PROGRAM}
     COMMAND ${LAB_MINGW_CXX} -std=c++20 -Wall -Wextra -Wpedantic -Werror -O2 -static -I ${PROJECT_SOURCE_DIR}
       ${sources} -luser32 -o ${LAB_WINE_PROGRAM}
-    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/toolkit/screen.h ${PROJECT_SOURCE_DIR}/toolkit/display_backend.h
-      ${PROJECT_SOURCE_DIR}/toolkit/user32_display_backend.h
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/toolkit/screen.h ${PROJECT_SOURCE_DIR}/toolkit/platform/display_backend.h
+      ${PROJECT_SOURCE_DIR}/toolkit/platform/user32_display_backend.h
     COMMENT "Cross-compiling wine_display_switch.exe")
   add_custom_target(wine_display_switch_program ALL DEPENDS ${LAB_WINE_PROGRAM})
 endif()

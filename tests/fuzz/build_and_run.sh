@@ -19,7 +19,7 @@ read -r -a qt_libs <<<"$(pkg-config --libs Qt6Gui)"
 for format in gif jpeg; do
   echo "Building fuzz_$format"
   "$cxx" "${flags[@]}" "${qt_flags[@]}" -o "$out/fuzz_$format" \
-    "$repo/tests/fuzz/fuzz_$format.cpp" "$repo/toolkit/${format}_image.cpp" \
+    "$repo/tests/fuzz/fuzz_$format.cpp" "$repo/toolkit/pictures/${format}_image.cpp" \
     "${qt_libs[@]}" -lgif -ljpeg
 done
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "toolkit/application.h"
-#include "toolkit/display_backend.h"
+#include "toolkit/platform/display_backend.h"
 #include "toolkit/screen.h"
 #include "ui/main.h"
 

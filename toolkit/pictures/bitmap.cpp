@@ -1,5 +1,5 @@
 // TBitmap: pixels plus the canvas that draws on them.
-#include "toolkit/bitmap.h"
+#include "toolkit/pictures/bitmap.h"
 
 namespace toolkit {
 

@@ -4,7 +4,7 @@
 // malloc and stdio usable in a forked child, and no other thread of the lab uses Xlib (Qt draws through xcb),
 // so no lock the child needs can be held by a thread that is gone. It never returns into the lab's code:
 // every way out is _exit, so no destructor of the lab's static objects runs in it.
-#include "toolkit/x11_display_watcher.h"
+#include "toolkit/platform/x11_display_watcher.h"
 
 #include <X11/Xlib.h>
 

@@ -1,9 +1,9 @@
 // The display-mode backends and the Xlib helpers against a real X server: the Xorg dummy driver with openbox
 // (modes can be switched, a window manager answers) or Xvfb without a window manager (one fixed mode). The
 // end-to-end harness starts the server and names the cases that fit it on the command line.
-#include "toolkit/display_backend.h"
-#include "toolkit/x11_display_configuration.h"
-#include "toolkit/x11_session.h"
+#include "toolkit/platform/display_backend.h"
+#include "toolkit/platform/x11_display_configuration.h"
+#include "toolkit/platform/x11_session.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -349,4 +349,4 @@ private:
 };
 
 QTEST_MAIN(DisplayBackendTest)
-#include "display_backend_tests.moc"
+#include "test_display_backends.moc"

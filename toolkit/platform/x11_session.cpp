@@ -1,6 +1,6 @@
 // Xlib helpers of the toolkit: reachability of the X server, frame extents from the window manager and the
 // X error guard used around every request that may fail.
-#include "toolkit/x11_session.h"
+#include "toolkit/platform/x11_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,8 +1,8 @@
 // Decoding of GIF and JPEG pictures from memory. The fixtures are encoded here with giflib and libjpeg, so
 // every expected colour is one that went into the encoder, and broken data is made by cutting or patching
 // good data.
-#include "toolkit/gif_image.h"
-#include "toolkit/jpeg_image.h"
+#include "toolkit/pictures/gif_image.h"
+#include "toolkit/pictures/jpeg_image.h"
 
 #include <gif_lib.h>
 

@@ -1,5 +1,5 @@
 // Decoding of GIF pictures held in memory through giflib.
-#include "toolkit/gif_image.h"
+#include "toolkit/pictures/gif_image.h"
 
 #include <gif_lib.h>
 

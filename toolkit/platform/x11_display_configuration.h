@@ -5,7 +5,7 @@
 // Xlib's headers stay out of this file (see x11_session.h); its ids are unsigned long here.
 #pragma once
 
-#include "toolkit/display_backend.h"
+#include "toolkit/platform/display_backend.h"
 
 #include <optional>
 #include <vector>

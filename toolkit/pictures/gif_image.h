@@ -2,7 +2,7 @@
 // transparent index kept so the picture can be drawn either with that colour left out or opaque.
 #pragma once
 
-#include "toolkit/graphic.h"
+#include "toolkit/pictures/graphic.h"
 
 #include <QByteArray>
 #include <QString>

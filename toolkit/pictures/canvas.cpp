@@ -1,6 +1,6 @@
 // TCanvas draws straight into the bitmap's pixels. Lines use Bresenham's stepping so that consecutive
 // segments of a trace meet without a gap and without a doubled pixel.
-#include "toolkit/canvas.h"
+#include "toolkit/pictures/canvas.h"
 
 #include <cstdlib>
 

@@ -7,7 +7,7 @@
 // server.
 #pragma once
 
-#include "toolkit/x11_display_configuration.h"
+#include "toolkit/platform/x11_display_configuration.h"
 
 #include <string>
 

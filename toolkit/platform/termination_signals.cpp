@@ -1,6 +1,6 @@
 // A self-pipe turns a termination signal into an event of the message loop: the signal handler may only write
 // a byte, the loop's socket notifier then does the real work on the user-interface thread.
-#include "toolkit/termination_signals.h"
+#include "toolkit/platform/termination_signals.h"
 
 #include <QCoreApplication>
 #include <QPointer>

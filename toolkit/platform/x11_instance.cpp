@@ -1,8 +1,8 @@
 // The program's claim on its X display: a selection owned by a small unmapped window on a connection that
 // stays open for the life of the process, with the program's top-level window in a property of that window.
-#include "toolkit/x11_instance.h"
+#include "toolkit/platform/x11_instance.h"
 
-#include "toolkit/x11_session.h"
+#include "toolkit/platform/x11_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
 // Display backend for platforms that offer no mode switching (offscreen, Wayland without X): the size is the
 // one Qt reports for its primary screen, and a request changes nothing.
-#include "toolkit/display_backend.h"
+#include "toolkit/platform/display_backend.h"
 
 #include <QGuiApplication>
 #include <QRect>

@@ -2,11 +2,11 @@
 // from it. Applying goes the way xrandr goes, under a server grab: CRTCs that fit the screen as it is take their
 // new state first, those that would not fit the new screen or change their outputs are switched off, then the
 // screen gets its size, then the remaining CRTCs their modes.
-#include "toolkit/x11_display_configuration.h"
-#include "toolkit/x11_session.h"
+#include "toolkit/platform/x11_display_configuration.h"
+#include "toolkit/platform/x11_session.h"
 
 // After the toolkit's headers: Xlib's macros would break Qt's.
-#include "toolkit/x11_randr_pointers.h"
+#include "toolkit/platform/x11_randr_pointers.h"
 
 #include <algorithm>
 #include <memory>

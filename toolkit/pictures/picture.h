@@ -2,8 +2,8 @@
 // from the program's resources, copied from another picture or emptied, and tells its owner what changed.
 #pragma once
 
-#include "toolkit/bitmap.h"
-#include "toolkit/graphic.h"
+#include "toolkit/pictures/bitmap.h"
+#include "toolkit/pictures/graphic.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 // A JPEG picture decoded from memory into opaque RGB pixels; it has no transparent colour.
 #pragma once
 
-#include "toolkit/graphic.h"
+#include "toolkit/pictures/graphic.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,5 @@
 // The Wayland session checks: a plain connect to the compositor's socket, and a QLockFile as the claim.
-#include "toolkit/wayland_session.h"
+#include "toolkit/platform/wayland_session.h"
 
 #include <QByteArray>
 #include <QDir>

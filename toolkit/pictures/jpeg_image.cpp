@@ -3,7 +3,7 @@
 // libjpeg reports a fatal error by calling error_exit, whose default ends the process; ours jumps back with
 // longjmp instead. A longjmp must not skip a C++ destructor, so every libjpeg call sits in a plain function
 // that keeps nothing but POD state between its setjmp and the libjpeg calls; the QImage is made by the caller.
-#include "toolkit/jpeg_image.h"
+#include "toolkit/pictures/jpeg_image.h"
 
 #include <csetjmp>
 #include <cstdio>

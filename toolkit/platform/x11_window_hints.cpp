@@ -1,7 +1,7 @@
 // The form's window-manager hints on X11: window type and Motif hints, written on a connection of our own.
-#include "toolkit/x11_window_hints.h"
+#include "toolkit/platform/x11_window_hints.h"
 
-#include "toolkit/x11_session.h"
+#include "toolkit/platform/x11_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,8 +1,8 @@
 // TPicture: the graphic classes by file type, and change notification for the owning control.
-#include "toolkit/picture.h"
+#include "toolkit/pictures/picture.h"
 
-#include "toolkit/gif_image.h"
-#include "toolkit/jpeg_image.h"
+#include "toolkit/pictures/gif_image.h"
+#include "toolkit/pictures/jpeg_image.h"
 
 #include <QFile>
 

@@ -2,8 +2,8 @@
 // pixel at the time of drawing.
 #pragma once
 
-#include "toolkit/canvas.h"
-#include "toolkit/graphic.h"
+#include "toolkit/pictures/canvas.h"
+#include "toolkit/pictures/graphic.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 // user32 display backend: a dynamic mode change (flags 0: not stored as the user's setting, not marked
 // temporary) whose result is ignored, and the size of the primary display as the system reports it.
-#include "toolkit/user32_display_backend.h"
+#include "toolkit/platform/user32_display_backend.h"
 
-#include "toolkit/display_backend.h"
+#include "toolkit/platform/display_backend.h"
 
 #include <cstring>
 

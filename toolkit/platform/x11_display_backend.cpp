@@ -3,13 +3,13 @@
 // (and the CRTCs cloning it) and the end gives the whole configuration saved at start back, with a watcher
 // process standing by should the lab die between the two; older servers get the RandR 1.1 size switch. Every
 // failure leaves the display as it was.
-#include "toolkit/display_backend.h"
-#include "toolkit/x11_display_configuration.h"
-#include "toolkit/x11_display_watcher.h"
-#include "toolkit/x11_session.h"
+#include "toolkit/platform/display_backend.h"
+#include "toolkit/platform/x11_display_configuration.h"
+#include "toolkit/platform/x11_display_watcher.h"
+#include "toolkit/platform/x11_session.h"
 
 // After the toolkit's headers: Xlib's macros would break Qt's.
-#include "toolkit/x11_randr_pointers.h"
+#include "toolkit/platform/x11_randr_pointers.h"
 
 #include <poll.h>
 #include <sys/socket.h>
