@@ -41,10 +41,10 @@ struct Gif {
     Rgb key() const { return palette[static_cast<size_t>(transparent)]; }
 };
 
-std::string assetPath(const std::string& name) { return std::string(LAB_ASSETS_DIR) + "/" + name; }
+std::string AssetPath(const std::string& name) { return std::string(LAB_ASSETS_DIR) + "/" + name; }
 
-std::optional<Gif> loadGif(const std::string& name) {
-    const std::string path = assetPath(name);
+std::optional<Gif> LoadGif(const std::string& name) {
+    const std::string path = AssetPath(name);
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         return std::nullopt;
@@ -85,8 +85,8 @@ std::optional<Gif> loadGif(const std::string& name) {
     return result;
 }
 
-Gif mustLoad(const std::string& name) {
-    std::optional<Gif> gif = loadGif(name);
+Gif MustLoad(const std::string& name) {
+    std::optional<Gif> gif = LoadGif(name);
     if (!gif) {
         ADD_FAILURE() << name << " cannot be read as a full-frame GIF";
         return {};
@@ -104,7 +104,7 @@ std::ostream& operator<<(std::ostream& out, const Box& box) {
 }
 
 // Bounding box of the pixels of `colour` within `area`.
-Box boundsOf(const Gif& gif, Rgb colour, const Box& area) {
+Box BoundsOf(const Gif& gif, Rgb colour, const Box& area) {
     Box box{area.right + 1, area.bottom + 1, area.left - 1, area.top - 1};
     for (int y = area.top; y <= area.bottom; ++y) {
         for (int x = area.left; x <= area.right; ++x) {
@@ -131,7 +131,7 @@ class EveryGif : public ::testing::TestWithParam<GifCase> {};
 
 TEST_P(EveryGif, HasItsSizeOneFrameAndOneTransparentColourUnusedByOpaquePixels) {
     const GifCase& want = GetParam();
-    const Gif gif = mustLoad(want.name);
+    const Gif gif = MustLoad(want.name);
     ASSERT_FALSE(gif.pixels.empty());
     EXPECT_TRUE(gif.gif89);
     EXPECT_EQ(gif.frames, 1);
@@ -190,7 +190,7 @@ void PrintTo(const RulerCase& want, std::ostream* out) { *out << want.name; }
 class Ruler : public ::testing::TestWithParam<RulerCase> {};
 
 TEST_P(Ruler, TicksEveryTenthPixelLongerEveryFiftiethAndNothingElse) {
-    const Gif gif = mustLoad(GetParam().name);
+    const Gif gif = MustLoad(GetParam().name);
     ASSERT_FALSE(gif.pixels.empty());
     const bool horizontal = GetParam().horizontal;
     for (int y = 0; y < gif.height; ++y) {
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Assets, Ruler,
 // ---- Ball ----
 
 TEST(Ball, CornersCutExactlyAndLitFromTheUpperRight) {
-    const Gif gif = mustLoad("ball.gif");
+    const Gif gif = MustLoad("ball.gif");
     ASSERT_EQ(gif.pixels.size(), 100u);
     for (int y = 0; y < 10; ++y) {
         const int cut = (y == 0 || y == 9) ? 2 : (y == 1 || y == 8) ? 1 : 0;
@@ -252,7 +252,7 @@ void PrintTo(const ArrowCase& want, std::ostream* out) { *out << want.name; }
 class Arrow : public ::testing::TestWithParam<ArrowCase> {};
 
 TEST_P(Arrow, RunsCornerToCornerAtItsAngleAboutTwoPixelsThick) {
-    const Gif gif = mustLoad(GetParam().name);
+    const Gif gif = MustLoad(GetParam().name);
     ASSERT_FALSE(gif.pixels.empty());
     const int w = gif.width, h = gif.height;
     EXPECT_TRUE(gif.opaque(0, h - 1)) << "tail must sit on the chart's origin";
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Assets, Arrow,
 // ---- Marker ----
 
 TEST(Marker, PointsLeftFromMidHeightWithADarkerRightEdge) {
-    const Gif gif = mustLoad("marker.gif");
+    const Gif gif = MustLoad("marker.gif");
     ASSERT_EQ(gif.pixels.size(), 9u * 25u);
     const Rgb edge = gif.colour(8, 12);
     const Rgb inside = gif.colour(4, 12);
@@ -329,9 +329,9 @@ void PrintTo(const FormulaPart& part, std::ostream* out) { *out << part.part; }
 class Formula : public ::testing::TestWithParam<FormulaPart> {};
 
 TEST_P(Formula, PartFillsItsBoxExactly) {
-    const Gif gif = mustLoad("formula.gif");
+    const Gif gif = MustLoad("formula.gif");
     ASSERT_EQ(gif.pixels.size(), 210u * 93u);
-    EXPECT_EQ(boundsOf(gif, kBlack, GetParam().search), GetParam().expected);
+    EXPECT_EQ(BoundsOf(gif, kBlack, GetParam().search), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.part); });
 
 TEST(FormulaFrame, GreyBorderBarsOfFullThicknessAndTransparentInside) {
-    const Gif gif = mustLoad("formula.gif");
+    const Gif gif = MustLoad("formula.gif");
     ASSERT_EQ(gif.pixels.size(), 210u * 93u);
     const Rgb grey{127, 127, 127};
     for (int x = 0; x < 210; ++x) {
@@ -371,9 +371,9 @@ TEST(FormulaFrame, GreyBorderBarsOfFullThicknessAndTransparentInside) {
 // ---- Lettering pictures ----
 
 TEST(InitialSpeed, LetteringIsWhollyInsideThePicture) {
-    const Gif gif = mustLoad("initial_speed.gif");
+    const Gif gif = MustLoad("initial_speed.gif");
     ASSERT_EQ(gif.pixels.size(), 212u * 54u);
-    const Box box = boundsOf(gif, kBlack, {0, 0, 211, 53});
+    const Box box = BoundsOf(gif, kBlack, {0, 0, 211, 53});
     EXPECT_GT(box.left, 0);
     EXPECT_GT(box.top, 0);
     EXPECT_LT(box.right, 211);
@@ -382,7 +382,7 @@ TEST(InitialSpeed, LetteringIsWhollyInsideThePicture) {
 }
 
 TEST(TitleLettering, TwoLeftAlignedLinesOfTheirWidthsShadedFromLightToDarkBlue) {
-    const Gif gif = mustLoad("title_lettering.gif");
+    const Gif gif = MustLoad("title_lettering.gif");
     ASSERT_EQ(gif.pixels.size(), 524u * 73u);
     const auto lineBox = [&gif](int top, int bottom) {
         Box box{524, bottom + 1, -1, top - 1};
@@ -423,7 +423,7 @@ struct JpegErrors {
 };
 
 TEST(ResultsTable, PlainJfifOfItsSizeRuledOnWhite) {
-    const std::string path = assetPath("results_table.jpg");
+    const std::string path = AssetPath("results_table.jpg");
     FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     jpeg_decompress_struct info{};

@@ -29,15 +29,15 @@ class X11DisplayBackend final : public DisplayBackend {
 public:
     explicit X11DisplayBackend(Display* display) : display_(display), root_(DefaultRootWindow(display))
     {
-        int event_base = 0;
-        int error_base = 0;
+        int eventBase = 0;
+        int errorBase = 0;
         int major = 0;
         int minor = 0;
-        if (XRRQueryExtension(display_, &event_base, &error_base) != 0 &&
+        if (XRRQueryExtension(display_, &eventBase, &errorBase) != 0 &&
             XRRQueryVersion(display_, &major, &minor) != 0) {
-            has_randr_ = true;
+            hasRandr_ = true;
             // XRRGetScreenResourcesCurrent and XRRGetOutputPrimary came with RandR 1.3.
-            has_outputs_ = major > 1 || (major == 1 && minor >= 3);
+            hasOutputs_ = major > 1 || (major == 1 && minor >= 3);
         }
     }
 
@@ -56,12 +56,12 @@ public:
 
     DisplaySize PrimarySize() override
     {
-        if (has_outputs_) {
+        if (hasOutputs_) {
             if (const auto size = CrtcSize()) {
                 return *size;
             }
         }
-        if (has_randr_) {
+        if (hasRandr_) {
             if (const auto size = ScreenConfigSize()) {
                 return *size;
             }
@@ -71,7 +71,7 @@ public:
 
     void RequestSize(std::uint16_t width, std::uint16_t height) override
     {
-        if (!(has_outputs_ && RequestThroughCrtcs(width, height)) && has_randr_) {
+        if (!(hasOutputs_ && RequestThroughCrtcs(width, height)) && hasRandr_) {
             SetScreenConfig(width, height);
         }
         XSync(display_, False);
@@ -84,8 +84,8 @@ private:
     bool RequestThroughCrtcs(int width, int height)
     {
         if (saved_) {
-            const DisplaySize saved_size = saved_->PrimarySize();
-            if (saved_size.Width == width && saved_size.Height == height) {
+            const DisplaySize savedSize = saved_->PrimarySize();
+            if (savedSize.Width == width && savedSize.Height == height) {
                 if (!saved_->Apply(display_)) {
                     return false;
                 }
@@ -95,15 +95,15 @@ private:
                 return true;
             }
         }
-        const std::optional<X11DisplayConfiguration> current = X11DisplayConfiguration::Capture(display_);
-        const std::optional<X11DisplayConfiguration> target =
+        const std::optional<x11::DisplayConfiguration> current = x11::DisplayConfiguration::Capture(display_);
+        const std::optional<x11::DisplayConfiguration> target =
             current ? current->WithPrimaryMode(display_, width, height) : std::nullopt;
         if (!target) {
             return false;
         }
         if (!saved_) {
             saved_ = current;
-            watcher_ = std::make_unique<X11DisplayWatcher>(DisplayString(display_), *saved_, *target);
+            watcher_ = std::make_unique<x11::DisplayWatcher>(DisplayString(display_), *saved_, *target);
         }
         if (target->Apply(display_)) {
             return true;
@@ -221,10 +221,10 @@ private:
 
     Display* display_;
     Window root_;
-    bool has_randr_ = false;
-    bool has_outputs_ = false;
-    std::optional<X11DisplayConfiguration> saved_;
-    std::unique_ptr<X11DisplayWatcher> watcher_;
+    bool hasRandr_ = false;
+    bool hasOutputs_ = false;
+    std::optional<x11::DisplayConfiguration> saved_;
+    std::unique_ptr<x11::DisplayWatcher> watcher_;
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace toolkit {
+namespace toolkit::x11 {
 namespace {
 
 using x11::CrtcInfo;
@@ -20,11 +20,11 @@ using x11::ScreenResources;
 
 bool HasRandr13(Display* display)
 {
-    int event_base = 0;
-    int error_base = 0;
+    int eventBase = 0;
+    int errorBase = 0;
     int major = 0;
     int minor = 0;
-    return XRRQueryExtension(display, &event_base, &error_base) != 0 &&
+    return XRRQueryExtension(display, &eventBase, &errorBase) != 0 &&
            XRRQueryVersion(display, &major, &minor) != 0 && (major > 1 || (major == 1 && minor >= 3));
 }
 
@@ -48,12 +48,12 @@ RRMode FindMode(const XRRScreenResources& resources, const XRROutputInfo& output
     return 0;
 }
 
-bool Lit(const X11DisplayConfiguration::Crtc& crtc)
+bool Lit(const DisplayConfiguration::Crtc& crtc)
 {
     return crtc.Mode != 0 && !crtc.Outputs.empty();
 }
 
-bool Fits(const X11DisplayConfiguration::Crtc& crtc, int width, int height)
+bool Fits(const DisplayConfiguration::Crtc& crtc, int width, int height)
 {
     return !Lit(crtc) || (crtc.X + static_cast<int>(crtc.Width) <= width &&
                           crtc.Y + static_cast<int>(crtc.Height) <= height);
@@ -61,7 +61,7 @@ bool Fits(const X11DisplayConfiguration::Crtc& crtc, int width, int height)
 
 }  // namespace
 
-std::optional<X11DisplayConfiguration> X11DisplayConfiguration::Capture(_XDisplay* display)
+std::optional<DisplayConfiguration> DisplayConfiguration::Capture(_XDisplay* display)
 {
     if (!HasRandr13(display)) {
         return std::nullopt;
@@ -72,15 +72,15 @@ std::optional<X11DisplayConfiguration> X11DisplayConfiguration::Capture(_XDispla
     if (!resources) {
         return std::nullopt;
     }
-    X11DisplayConfiguration configuration;
-    Window root_return = 0;
+    DisplayConfiguration configuration;
+    Window rootReturn = 0;
     int x = 0;
     int y = 0;
     unsigned width = 0;
     unsigned height = 0;
     unsigned border = 0;
     unsigned depth = 0;
-    XGetGeometry(display, root, &root_return, &x, &y, &width, &height, &border, &depth);
+    XGetGeometry(display, root, &rootReturn, &x, &y, &width, &height, &border, &depth);
     configuration.width_ = static_cast<int>(width);
     configuration.height_ = static_cast<int>(height);
     // Xlib learns the screen's millimetres when a connection opens and keeps them: a fresh one has today's.
@@ -88,8 +88,8 @@ std::optional<X11DisplayConfiguration> X11DisplayConfiguration::Capture(_XDispla
     if (!fresh) {
         return std::nullopt;
     }
-    configuration.width_mm_ = DisplayWidthMM(fresh.get(), DefaultScreen(fresh.get()));
-    configuration.height_mm_ = DisplayHeightMM(fresh.get(), DefaultScreen(fresh.get()));
+    configuration.widthMm_ = DisplayWidthMM(fresh.get(), DefaultScreen(fresh.get()));
+    configuration.heightMm_ = DisplayHeightMM(fresh.get(), DefaultScreen(fresh.get()));
 
     for (int i = 0; i < resources->ncrtc; ++i) {
         const CrtcInfo info(XRRGetCrtcInfo(display, resources.get(), resources->crtcs[i]));
@@ -100,18 +100,18 @@ std::optional<X11DisplayConfiguration> X11DisplayConfiguration::Capture(_XDispla
                                         info->height, info->rotation,
                                         std::vector<unsigned long>(info->outputs, info->outputs + info->noutput)});
     }
-    configuration.primary_output_ = XRRGetOutputPrimary(display, root);
+    configuration.primaryOutput_ = XRRGetOutputPrimary(display, root);
     const auto shows = [&](RROutput output) {
         return std::any_of(configuration.crtcs_.begin(), configuration.crtcs_.end(), [&](const Crtc& crtc) {
             return Lit(crtc) && std::find(crtc.Outputs.begin(), crtc.Outputs.end(), output) != crtc.Outputs.end();
         });
     };
-    if (configuration.primary_output_ != 0 && shows(configuration.primary_output_)) {
-        configuration.shown_primary_ = configuration.primary_output_;
+    if (configuration.primaryOutput_ != 0 && shows(configuration.primaryOutput_)) {
+        configuration.shownPrimary_ = configuration.primaryOutput_;
     } else {
-        for (int i = 0; i < resources->noutput && configuration.shown_primary_ == 0; ++i) {
+        for (int i = 0; i < resources->noutput && configuration.shownPrimary_ == 0; ++i) {
             if (shows(resources->outputs[i])) {
-                configuration.shown_primary_ = resources->outputs[i];
+                configuration.shownPrimary_ = resources->outputs[i];
             }
         }
     }
@@ -121,24 +121,24 @@ std::optional<X11DisplayConfiguration> X11DisplayConfiguration::Capture(_XDispla
     return configuration;
 }
 
-const X11DisplayConfiguration::Crtc* X11DisplayConfiguration::PrimaryCrtc() const
+const DisplayConfiguration::Crtc* DisplayConfiguration::PrimaryCrtc() const
 {
     for (const Crtc& crtc : crtcs_) {
-        if (Lit(crtc) && std::find(crtc.Outputs.begin(), crtc.Outputs.end(), shown_primary_) != crtc.Outputs.end()) {
+        if (Lit(crtc) && std::find(crtc.Outputs.begin(), crtc.Outputs.end(), shownPrimary_) != crtc.Outputs.end()) {
             return &crtc;
         }
     }
     return nullptr;
 }
 
-DisplaySize X11DisplayConfiguration::PrimarySize() const
+DisplaySize DisplayConfiguration::PrimarySize() const
 {
     const Crtc* primary = PrimaryCrtc();
     return primary == nullptr ? DisplaySize{} : DisplaySize{static_cast<int>(primary->Width),
                                                             static_cast<int>(primary->Height)};
 }
 
-std::optional<X11DisplayConfiguration> X11DisplayConfiguration::WithPrimaryMode(_XDisplay* display, int width,
+std::optional<DisplayConfiguration> DisplayConfiguration::WithPrimaryMode(_XDisplay* display, int width,
                                                                                 int height) const
 {
     const Crtc* primary = PrimaryCrtc();
@@ -152,7 +152,7 @@ std::optional<X11DisplayConfiguration> X11DisplayConfiguration::WithPrimaryMode(
     }
     // The mode every output of the CRTC has at this size, with the size the CRTC then covers; the outputs
     // that lack one.
-    const auto common_mode = [&](const Crtc& crtc, std::vector<unsigned long>& lacking) {
+    const auto commonMode = [&](const Crtc& crtc, std::vector<unsigned long>& lacking) {
         RRMode common = 0;
         for (const unsigned long output : crtc.Outputs) {
             const OutputInfo info(XRRGetOutputInfo(display, resources.get(), output));
@@ -172,17 +172,17 @@ std::optional<X11DisplayConfiguration> X11DisplayConfiguration::WithPrimaryMode(
         return crtc;
     };
 
-    X11DisplayConfiguration target = *this;
+    DisplayConfiguration target = *this;
     for (Crtc& crtc : target.crtcs_) {
-        const bool is_primary = crtc.Id == primary->Id;
-        if (!is_primary && !(Lit(crtc) && crtc.X == primary->X && crtc.Y == primary->Y)) {
+        const bool isPrimary = crtc.Id == primary->Id;
+        if (!isPrimary && !(Lit(crtc) && crtc.X == primary->X && crtc.Y == primary->Y)) {
             continue;
         }
         std::vector<unsigned long> lacking;
-        const RRMode mode = common_mode(crtc, lacking);
-        if (is_primary) {
+        const RRMode mode = commonMode(crtc, lacking);
+        if (isPrimary) {
             // Outputs sharing the primary's CRTC that cannot show the new mode are dark until the end.
-            if (mode == 0 || std::find(lacking.begin(), lacking.end(), shown_primary_) != lacking.end()) {
+            if (mode == 0 || std::find(lacking.begin(), lacking.end(), shownPrimary_) != lacking.end()) {
                 return std::nullopt;
             }
             std::erase_if(crtc.Outputs, [&](unsigned long output) {
@@ -205,14 +205,14 @@ std::optional<X11DisplayConfiguration> X11DisplayConfiguration::WithPrimaryMode(
             target.height_ = std::max(target.height_, crtc.Y + static_cast<int>(crtc.Height));
         }
     }
-    target.width_mm_ = width_mm_ * target.width_ / std::max(width_, 1);
-    target.height_mm_ = height_mm_ * target.height_ / std::max(height_, 1);
+    target.widthMm_ = widthMm_ * target.width_ / std::max(width_, 1);
+    target.heightMm_ = heightMm_ * target.height_ / std::max(height_, 1);
     return target;
 }
 
-bool X11DisplayConfiguration::Apply(_XDisplay* display) const
+bool DisplayConfiguration::Apply(_XDisplay* display) const
 {
-    const std::optional<X11DisplayConfiguration> current = Capture(display);
+    const std::optional<DisplayConfiguration> current = Capture(display);
     if (!current) {
         return false;
     }
@@ -242,39 +242,39 @@ bool X11DisplayConfiguration::Apply(_XDisplay* display) const
     // A CRTC that keeps its outputs and can take its new state within the screen as it is now changes at once;
     // one that would no longer fit the new screen, or changes its outputs, goes dark, and it and every CRTC that
     // lights up take their new state once the screen has its new size and no output is on two CRTCs.
-    std::vector<const Crtc*> after_resize;
+    std::vector<const Crtc*> afterResize;
     XGrabServer(display);
     for (const Crtc& crtc : current->crtcs_) {
         const Crtc* target = wanted(crtc);
         if (target == nullptr || *target == crtc) {
             continue;
         }
-        const bool same_outputs = Lit(crtc) && target->Outputs == crtc.Outputs;
-        if (Lit(*target) && same_outputs && Fits(*target, current->width_, current->height_)) {
+        const bool sameOutputs = Lit(crtc) && target->Outputs == crtc.Outputs;
+        if (Lit(*target) && sameOutputs && Fits(*target, current->width_, current->height_)) {
             set(*target);
             continue;
         }
-        if (Lit(crtc) && (!Lit(*target) || !same_outputs || !Fits(crtc, width_, height_))) {
+        if (Lit(crtc) && (!Lit(*target) || !sameOutputs || !Fits(crtc, width_, height_))) {
             Crtc off = crtc;
             off.Mode = 0;
             set(off);
         }
         if (Lit(*target)) {
-            after_resize.push_back(target);
+            afterResize.push_back(target);
         }
     }
-    if (current->width_ != width_ || current->height_ != height_ || current->width_mm_ != width_mm_ ||
-        current->height_mm_ != height_mm_) {
-        XRRSetScreenSize(display, root, width_, height_, width_mm_, height_mm_);
+    if (current->width_ != width_ || current->height_ != height_ || current->widthMm_ != widthMm_ ||
+        current->heightMm_ != heightMm_) {
+        XRRSetScreenSize(display, root, width_, height_, widthMm_, heightMm_);
     }
-    for (const Crtc* crtc : after_resize) {
+    for (const Crtc* crtc : afterResize) {
         set(*crtc);
     }
-    if (primary_output_ != current->primary_output_) {
-        XRRSetOutputPrimary(display, root, primary_output_);
+    if (primaryOutput_ != current->primaryOutput_) {
+        XRRSetOutputPrimary(display, root, primaryOutput_);
     }
     XUngrabServer(display);
     return !trap.Caught() && accepted;
 }
 
-}  // namespace toolkit
+}  // namespace toolkit::x11

@@ -12,9 +12,9 @@
 
 struct _XDisplay;
 
-namespace toolkit {
+namespace toolkit::x11 {
 
-class X11DisplayConfiguration {
+class DisplayConfiguration {
 public:
     struct Crtc {
         unsigned long Id = 0;
@@ -30,7 +30,7 @@ public:
     };
 
     // The configuration as the server has it now; nothing when the server lacks RandR 1.3 or fails a request.
-    static std::optional<X11DisplayConfiguration> Capture(_XDisplay* display);
+    static std::optional<DisplayConfiguration> Capture(_XDisplay* display);
 
     // The size of the CRTC that shows the primary output (or the first lit output when none is primary), zero
     // when no output is lit.
@@ -40,24 +40,24 @@ public:
     // takes the same size where all its outputs have such a mode and stays as it is otherwise, extended CRTCs
     // stay as they are, and the screen becomes the smallest that holds every lit CRTC, at the same dots per inch.
     // Nothing when the primary output has no such mode.
-    std::optional<X11DisplayConfiguration> WithPrimaryMode(_XDisplay* display, int width, int height) const;
+    std::optional<DisplayConfiguration> WithPrimaryMode(_XDisplay* display, int width, int height) const;
 
     // Makes the server's configuration this one, touching only what differs. False when the server refused a
     // step; what was set up to then stays.
     bool Apply(_XDisplay* display) const;
 
-    bool operator==(const X11DisplayConfiguration&) const = default;
+    bool operator==(const DisplayConfiguration&) const = default;
 
 private:
     const Crtc* PrimaryCrtc() const;
 
     int width_ = 0;      // [px]
     int height_ = 0;     // [px]
-    int width_mm_ = 0;   // [mm]
-    int height_mm_ = 0;  // [mm]
-    unsigned long primary_output_ = 0;  // as the server marks it; 0 when none is marked
-    unsigned long shown_primary_ = 0;   // the output taken as primary: the marked one, or the first lit one
+    int widthMm_ = 0;   // [mm]
+    int heightMm_ = 0;  // [mm]
+    unsigned long primaryOutput_ = 0;  // as the server marks it; 0 when none is marked
+    unsigned long shownPrimary_ = 0;   // the output taken as primary: the marked one, or the first lit one
     std::vector<Crtc> crtcs_;
 };
 
-}  // namespace toolkit
+}  // namespace toolkit::x11

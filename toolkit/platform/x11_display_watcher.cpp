@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace toolkit {
+namespace toolkit::x11 {
 namespace {
 
 constexpr char kRestored = 'R';
@@ -56,12 +56,12 @@ void Detach(int socket)
     close_range(kWatcherSocket + 1, ~0U, 0);
 }
 
-[[noreturn]] void Watch(const char* display_name, const X11DisplayConfiguration& saved,
-                        const X11DisplayConfiguration& switched)
+[[noreturn]] void Watch(const char* displayName, const DisplayConfiguration& saved,
+                        const DisplayConfiguration& switched)
 {
     XSetIOErrorHandler(&EndWithServer);
     XSetErrorHandler(&IgnoreError);
-    Display* display = XOpenDisplay(display_name);
+    Display* display = XOpenDisplay(displayName);
     if (display == nullptr) {
         _exit(0);
     }
@@ -85,7 +85,7 @@ void Detach(int socket)
                 continue;
             }
             if (received == 0) {
-                if (X11DisplayConfiguration::Capture(display) == switched) {
+                if (DisplayConfiguration::Capture(display) == switched) {
                     saved.Apply(display);
                     XSync(display, False);
                 }
@@ -97,8 +97,8 @@ void Detach(int socket)
 
 }  // namespace
 
-X11DisplayWatcher::X11DisplayWatcher(const std::string& display_name, const X11DisplayConfiguration& saved,
-                                     const X11DisplayConfiguration& switched)
+DisplayWatcher::DisplayWatcher(const std::string& displayName, const DisplayConfiguration& saved,
+                                     const DisplayConfiguration& switched)
 {
     int sockets[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
@@ -107,7 +107,7 @@ X11DisplayWatcher::X11DisplayWatcher(const std::string& display_name, const X11D
     const pid_t child = fork();
     if (child == 0) {
         Detach(sockets[1]);
-        Watch(display_name.c_str(), saved, switched);
+        Watch(displayName.c_str(), saved, switched);
     }
     close(sockets[1]);
     if (child < 0) {
@@ -118,14 +118,14 @@ X11DisplayWatcher::X11DisplayWatcher(const std::string& display_name, const X11D
     process_ = child;
 }
 
-X11DisplayWatcher::~X11DisplayWatcher()
+DisplayWatcher::~DisplayWatcher()
 {
     if (socket_ >= 0) {
         close(socket_);
     }
 }
 
-void X11DisplayWatcher::Dismiss()
+void DisplayWatcher::Dismiss()
 {
     if (socket_ < 0) {
         return;
@@ -137,4 +137,4 @@ void X11DisplayWatcher::Dismiss()
     waitpid(process_, nullptr, 0);
 }
 
-}  // namespace toolkit
+}  // namespace toolkit::x11

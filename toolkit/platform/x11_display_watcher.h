@@ -13,19 +13,19 @@
 
 #include <sys/types.h>
 
-namespace toolkit {
+namespace toolkit::x11 {
 
-class X11DisplayWatcher {
+class DisplayWatcher {
 public:
-    // Starts the watcher for the server named `display_name`, with the configuration to give back and the one
+    // Starts the watcher for the server named `displayName`, with the configuration to give back and the one
     // the lab is about to switch to; a watcher that could not be forked watches nothing, and the lab runs on
     // without it.
-    X11DisplayWatcher(const std::string& display_name, const X11DisplayConfiguration& saved,
-                      const X11DisplayConfiguration& switched);
+    DisplayWatcher(const std::string& displayName, const DisplayConfiguration& saved,
+                      const DisplayConfiguration& switched);
     // Without a Dismiss first, the watcher takes the end as the lab's failure.
-    ~X11DisplayWatcher();
-    X11DisplayWatcher(const X11DisplayWatcher&) = delete;
-    X11DisplayWatcher& operator=(const X11DisplayWatcher&) = delete;
+    ~DisplayWatcher();
+    DisplayWatcher(const DisplayWatcher&) = delete;
+    DisplayWatcher& operator=(const DisplayWatcher&) = delete;
 
     // The lab has restored the display: the watcher ends without touching it, and is waited for.
     void Dismiss();
@@ -35,4 +35,4 @@ private:
     pid_t process_ = -1;
 };
 
-}  // namespace toolkit
+}  // namespace toolkit::x11

@@ -13,14 +13,14 @@ namespace toolkit::x11 {
 namespace {
 
 // The connection that holds the claim; never closed, so that the claim ends only with the process.
-Display* claim_display = nullptr;
-Window claim_window = 0;
-Atom window_atom = 0;
+Display* claimDisplay = nullptr;
+Window claimWindow = 0;
+Atom windowAtom = 0;
 
 Atom InternAtom(Display* display, const std::string& name) { return XInternAtom(display, name.c_str(), False); }
 
 // The window the holder announced, or 0.
-Window AnnouncedWindow(Display* display, Window holder, Atom announced_atom)
+Window AnnouncedWindow(Display* display, Window holder, Atom announcedAtom)
 {
     Atom type = 0;
     int format = 0;
@@ -28,7 +28,7 @@ Window AnnouncedWindow(Display* display, Window holder, Atom announced_atom)
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     Window window = 0;
-    if (XGetWindowProperty(display, holder, announced_atom, 0, 1, False, XA_WINDOW, &type, &format, &count,
+    if (XGetWindowProperty(display, holder, announcedAtom, 0, 1, False, XA_WINDOW, &type, &format, &count,
                            &remaining, &data) == Success &&
         type == XA_WINDOW && format == 32 && count == 1) {
         window = static_cast<Window>(*reinterpret_cast<const long*>(data));
@@ -74,9 +74,9 @@ bool ClaimDisplay(const char* name)
     if (display == nullptr) {
         return true;
     }
-    const std::string selection_name = std::string(name) + "_S" + std::to_string(DefaultScreen(display));
-    const Atom selection = InternAtom(display, selection_name);
-    const Atom announced_atom = InternAtom(display, selection_name + "_WINDOW");
+    const std::string selectionName = std::string(name) + "_S" + std::to_string(DefaultScreen(display));
+    const Atom selection = InternAtom(display, selectionName);
+    const Atom announcedAtom = InternAtom(display, selectionName + "_WINDOW");
     const Window own = XCreateSimpleWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, 0);
 
     // Two starts at the same moment: the server answers one of them at a time while it is grabbed.
@@ -88,15 +88,15 @@ bool ClaimDisplay(const char* name)
     XUngrabServer(display);
     XSync(display, False);
     if (holder == None) {
-        claim_display = display;
-        claim_window = own;
-        window_atom = announced_atom;
+        claimDisplay = display;
+        claimWindow = own;
+        windowAtom = announcedAtom;
         return true;
     }
     {
         // The holder may end meanwhile and take its windows with it.
         ErrorTrap trap(display);
-        if (const Window window = AnnouncedWindow(display, holder, announced_atom); window != 0) {
+        if (const Window window = AnnouncedWindow(display, holder, announcedAtom); window != 0) {
             BringToFront(display, window);
         }
     }
@@ -106,13 +106,13 @@ bool ClaimDisplay(const char* name)
 
 void AnnounceWindow(unsigned long window)
 {
-    if (claim_display == nullptr) {
+    if (claimDisplay == nullptr) {
         return;
     }
     const long value = static_cast<long>(window);
-    XChangeProperty(claim_display, claim_window, window_atom, XA_WINDOW, 32, PropModeReplace,
+    XChangeProperty(claimDisplay, claimWindow, windowAtom, XA_WINDOW, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&value), 1);
-    XFlush(claim_display);
+    XFlush(claimDisplay);
 }
 
 }  // namespace toolkit::x11

@@ -14,21 +14,21 @@ namespace toolkit::x11 {
 namespace {
 
 // The innermost trap alive; Xlib's error handler is one per process.
-ErrorTrap* active_trap = nullptr;
+ErrorTrap* activeTrap = nullptr;
 
 struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
 // Reads _NET_FRAME_EXTENTS (four CARDINALs: left, right, top, bottom) if the window carries it.
-std::optional<QMargins> ReadFrameExtents(Display* display, Window window, Atom extents_atom)
+std::optional<QMargins> ReadFrameExtents(Display* display, Window window, Atom extentsAtom)
 {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display, window, extents_atom, 0, 4, False, XA_CARDINAL, &type, &format,
+    const int status = XGetWindowProperty(display, window, extentsAtom, 0, 4, False, XA_CARDINAL, &type, &format,
                                           &count, &remaining, &data);
     std::optional<QMargins> extents;
     if (status == Success && type == XA_CARDINAL && format == 32 && count == 4) {
@@ -48,37 +48,37 @@ std::optional<QMargins> ReadFrameExtents(Display* display, Window window, Atom e
 struct ErrorTrapHandler {
     static int Handle(Display* display, XErrorEvent* error)
     {
-        for (ErrorTrap* trap = active_trap; trap != nullptr; trap = trap->enclosing_) {
+        for (ErrorTrap* trap = activeTrap; trap != nullptr; trap = trap->enclosing_) {
             if (trap->display_ == display) {
                 trap->caught_ = true;
                 return 0;
             }
         }
         // The outermost trap holds the handler that was installed before any trap.
-        ErrorTrap* outermost = active_trap;
+        ErrorTrap* outermost = activeTrap;
         while (outermost != nullptr && outermost->enclosing_ != nullptr) {
             outermost = outermost->enclosing_;
         }
         const auto previous =
-            outermost == nullptr ? nullptr : reinterpret_cast<XErrorHandler>(outermost->previous_handler_);
+            outermost == nullptr ? nullptr : reinterpret_cast<XErrorHandler>(outermost->previousHandler_);
         return previous == nullptr ? 0 : previous(display, error);
     }
 };
 
 ErrorTrap::ErrorTrap(_XDisplay* display)
-    : display_(display), previous_handler_(nullptr), enclosing_(active_trap)
+    : display_(display), previousHandler_(nullptr), enclosing_(activeTrap)
 {
     // Errors of requests sent before the trap belong to whoever sent them, not to this trap.
     XSync(display_, False);
-    previous_handler_ = reinterpret_cast<void (*)()>(XSetErrorHandler(&ErrorTrapHandler::Handle));
-    active_trap = this;
+    previousHandler_ = reinterpret_cast<void (*)()>(XSetErrorHandler(&ErrorTrapHandler::Handle));
+    activeTrap = this;
 }
 
 ErrorTrap::~ErrorTrap()
 {
     XSync(display_, False);
-    active_trap = enclosing_;
-    XSetErrorHandler(reinterpret_cast<XErrorHandler>(previous_handler_));
+    activeTrap = enclosing_;
+    XSetErrorHandler(reinterpret_cast<XErrorHandler>(previousHandler_));
 }
 
 bool ErrorTrap::Caught()
@@ -107,8 +107,8 @@ std::optional<QMargins> RequestFrameExtents(unsigned long window, std::chrono::m
         return std::nullopt;
     }
     Display* display = connection.get();
-    const Atom request_atom = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-    const Atom extents_atom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    const Atom requestAtom = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom extentsAtom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
 
     ErrorTrap trap(display);
     // Listen before asking, so that an answer given at once is not missed.
@@ -120,7 +120,7 @@ std::optional<QMargins> RequestFrameExtents(unsigned long window, std::chrono::m
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = window;
-    request.xclient.message_type = request_atom;
+    request.xclient.message_type = requestAtom;
     request.xclient.format = 32;
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureNotifyMask | SubstructureRedirectMask,
                &request);
@@ -132,14 +132,14 @@ std::optional<QMargins> RequestFrameExtents(unsigned long window, std::chrono::m
             XEvent event{};
             XNextEvent(display, &event);
             if (event.type == PropertyNotify && event.xproperty.window == window &&
-                event.xproperty.atom == extents_atom && event.xproperty.state == PropertyNewValue) {
-                return ReadFrameExtents(display, window, extents_atom);
+                event.xproperty.atom == extentsAtom && event.xproperty.state == PropertyNewValue) {
+                return ReadFrameExtents(display, window, extentsAtom);
             }
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             // A manager may have set the property before it saw our selection, e.g. for an earlier request.
-            return ReadFrameExtents(display, window, extents_atom);
+            return ReadFrameExtents(display, window, extentsAtom);
         }
         pollfd descriptor{fd, POLLIN, 0};
         const int ready = poll(&descriptor, 1, static_cast<int>(left.count()) + 1);

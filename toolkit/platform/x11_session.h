@@ -40,7 +40,7 @@ private:
     friend struct ErrorTrapHandler;
 
     _XDisplay* display_;
-    void (*previous_handler_)();  // Xlib's XErrorHandler, its type erased to keep Xlib out of this header
+    void (*previousHandler_)();  // Xlib's XErrorHandler, its type erased to keep Xlib out of this header
     ErrorTrap* enclosing_;
     bool caught_ = false;
 };

@@ -31,7 +31,7 @@ constexpr long kMotifDecorationMaximize = 1L << 6;
 constexpr int kMotifHintsLength = 5;
 
 // The window's Motif hints as Qt wrote them, or those of a bordered window with a title bar and its menu.
-std::array<long, kMotifHintsLength> ReadMotifHints(Display* display, Window window, Atom motif_atom)
+std::array<long, kMotifHintsLength> ReadMotifHints(Display* display, Window window, Atom motifAtom)
 {
     std::array<long, kMotifHintsLength> hints{
         kMotifDecorationsFlag, 0, kMotifDecorationBorder | kMotifDecorationTitle | kMotifDecorationMenu, 0, 0};
@@ -40,9 +40,9 @@ std::array<long, kMotifHintsLength> ReadMotifHints(Display* display, Window wind
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, motif_atom, 0, kMotifHintsLength, False, motif_atom, &type, &format,
+    if (XGetWindowProperty(display, window, motifAtom, 0, kMotifHintsLength, False, motifAtom, &type, &format,
                            &count, &remaining, &data) == Success &&
-        type == motif_atom && format == 32) {
+        type == motifAtom && format == 32) {
         // Format-32 properties come back as an array of long, whatever the width of long.
         const auto* values = reinterpret_cast<const long*>(data);
         for (unsigned long i = 0; i < count && i < hints.size(); ++i) {
@@ -72,15 +72,15 @@ void MarkFixedToolWindow(unsigned long window)
                     PropModeReplace, reinterpret_cast<const unsigned char*>(types.data()),
                     static_cast<int>(types.size()));
 
-    const Atom motif_atom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    std::array<long, kMotifHintsLength> hints = ReadMotifHints(display, window, motif_atom);
+    const Atom motifAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    std::array<long, kMotifHintsLength> hints = ReadMotifHints(display, window, motifAtom);
     if (trap.Caught()) {
         return;
     }
     hints[0] |= kMotifFunctionsFlag;
     hints[1] = kMotifFunctionMove | kMotifFunctionClose;
     hints[2] &= ~(kMotifDecorationResizeHandles | kMotifDecorationMinimize | kMotifDecorationMaximize);
-    XChangeProperty(display, window, motif_atom, motif_atom, 32, PropModeReplace,
+    XChangeProperty(display, window, motifAtom, motifAtom, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(hints.data()), kMotifHintsLength);
 }
 

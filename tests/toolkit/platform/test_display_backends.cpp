@@ -72,10 +72,10 @@ QStringList XrandrMonitors()
 }
 
 // The configuration as a connection opened now finds it.
-std::optional<toolkit::X11DisplayConfiguration> FreshConfiguration()
+std::optional<toolkit::x11::DisplayConfiguration> FreshConfiguration()
 {
     const XConnection fresh(XOpenDisplay(nullptr));
-    return toolkit::X11DisplayConfiguration::Capture(fresh.get());
+    return toolkit::x11::DisplayConfiguration::Capture(fresh.get());
 }
 
 QString Text(DisplaySize size)
