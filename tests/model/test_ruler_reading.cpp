@@ -1,6 +1,7 @@
 // Tests of the range ruler's reading under the ball: where each of the five flights leaves the ball reads as
 // the range the check accepts, and positions between ticks read as the nearest tick.
 #include "model/answer_check.h"
+#include "model/lab_angles.h"
 #include "model/ruler_reading.h"
 #include "model/throw_model.h"
 
@@ -15,12 +16,12 @@ using model::RangeOnRuler;
 
 TEST(RangeOnRuler, whereEachFlightEndsReadsAsTheAcceptedRange)
 {
-    constexpr int32_t kAngles[] = {15, 30, 45, 60, 75};  // [deg] by angle index
-    for (int32_t index = 0; index < 5; ++index) {
+    for (int32_t index = 0; index < static_cast<int32_t>(model::kLabAngles.size()); ++index) {
+        const int32_t degrees = model::AngleOfItem(index)->Degrees;
         int32_t lastLeft = 0;  // [px]
-        for (const model::ThrowStep& step : model::ThrowFlight(kAngles[index]))
+        for (const model::ThrowStep& step : model::ThrowFlight(degrees))
             lastLeft = step.BallLeft;
-        EXPECT_EQ(RangeOnRuler(lastLeft), std::string(model::ExpectedRange(index))) << kAngles[index] << " degrees";
+        EXPECT_EQ(RangeOnRuler(lastLeft), std::string(model::ExpectedRange(index))) << degrees << " degrees";
     }
 }
 

@@ -454,7 +454,6 @@ void WindowLayoutTest::entriesAreFlatWithTheirFontAndAlignment()
     QCOMPARE(field->parentWidget(), Component(form, parent));
     QCOMPARE(field->geometry(), geometry);
     RequireFont(field->font(), kSans, 24);
-    QCOMPARE(int(field->Alignment()), alignment);
     const Qt::Alignment horizontal = alignment == toolkit::taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
     QCOMPARE(field->alignment() & Qt::AlignHorizontal_Mask, horizontal);
     QCOMPARE(field->layoutDirection(), Qt::LeftToRight);

@@ -13,6 +13,9 @@ class TBitmap : public TGraphic {
 public:
     explicit TBitmap(QSize size);  // [px]
     explicit TBitmap(const QImage& pixels);
+    // A copy's canvas would draw into the pixels of the original; Clone makes a bitmap of its own.
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
 
     TCanvas& Canvas() { return canvas_; }
     std::optional<QRgb> TransparentColor() const override;

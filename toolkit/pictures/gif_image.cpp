@@ -12,9 +12,6 @@ namespace toolkit {
 
 namespace {
 
-// Larger pictures are refused before anything is allocated for them: no picture of the program comes near. [px]
-constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
-
 [[noreturn]] void Fail(const QString& name, const QString& reason)
 {
     throw PictureError(QStringLiteral("Cannot decode the GIF picture \"%1\": %2").arg(name, reason).toStdString());

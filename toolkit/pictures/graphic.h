@@ -12,6 +12,10 @@
 
 namespace toolkit {
 
+// The decoders refuse larger pictures before anything is allocated for them: no picture of the program comes
+// near. [px]
+inline constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
+
 // Raised when picture data cannot be decoded; the message names the picture.
 class PictureError : public std::runtime_error {
 public:

@@ -5,6 +5,8 @@
 // that keeps nothing but POD state between its setjmp and the libjpeg calls; the QImage is made by the caller.
 #include "toolkit/pictures/jpeg_image.h"
 
+#include <QScopeGuard>
+
 #include <csetjmp>
 #include <cstdio>
 
@@ -14,9 +16,6 @@
 namespace toolkit {
 
 namespace {
-
-// Larger pictures are refused before anything is allocated for them: no picture of the program comes near. [px]
-constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
 
 // A progressive JPEG may repeat scans without end, each a pass over the whole picture, so a few kilobytes could
 // keep the decoder busy for minutes. libjpeg's own progression has ten scans; far more than that is refused.
@@ -115,10 +114,7 @@ void TJPEGImage::LoadFromData(const QByteArray& data, const QString& name)
             QStringLiteral("Cannot decode the JPEG picture \"%1\": %2").arg(name, reason).toStdString());
     };
     Decoder decoder{};
-    struct Destroyer {
-        Decoder& decoder;
-        ~Destroyer() { jpeg_destroy_decompress(&decoder.info); }
-    } destroyer{decoder};
+    const auto destroy = qScopeGuard([&decoder] { jpeg_destroy_decompress(&decoder.info); });
 
     int width = 0;   // [px]
     int height = 0;  // [px]
