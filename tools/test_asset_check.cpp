@@ -434,7 +434,8 @@ TEST(ResultsTable, PlainJfifOfItsSizeRuledOnWhite) {
     };
     std::vector<std::uint8_t> pixels;
     int width = 0, height = 0, components = 0;
-    bool extraMarkers = false, jfif = false;
+    // Set between setjmp and a possible longjmp, read after it.
+    volatile bool extraMarkers = false, jfif = false;
     if (setjmp(errors.escape) == 0) {
         jpeg_create_decompress(&info);
         jpeg_stdio_src(&info, file);
