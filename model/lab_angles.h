@@ -12,9 +12,9 @@
 namespace model {
 
 struct LabAngle {
-    int32_t Degrees;               // [deg]
-    ThrowProfile Profile;          // the flight's constants at this angle
-    double LaunchAngle;            // [rad], correctly rounded π × Degrees / 180
+    int32_t Degrees;                 // [deg]
+    ThrowProfile Profile;            // the flight's constants at this angle
+    double LaunchAngle;              // [rad], correctly rounded π × Degrees / 180
     std::string_view ExpectedRange;  // [m] where the ball comes to rest, as read off the ruler, decimal comma
 };
 
