@@ -120,6 +120,7 @@ public:
     bool FlightRunning = false;
 
 private:
+    void NameComponents();
     void DefineWindow();
     void DefineTitlePage();
     void DefineTheoryPage();

@@ -50,6 +50,7 @@ TmainForm::TmainForm()
     DefineTheoryPage();
     DefineExperimentPage();
     DefineQuestionsPage();
+    NameComponents();
 
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
     OnDestroy = [this](QObject* sender) { FormDestroy(sender); };
@@ -67,6 +68,31 @@ TmainForm::TmainForm()
     SpeedButton1->OnClick = click(&TmainForm::SpeedButton1Click);
     SpeedButton3->OnClick = click(&TmainForm::SpeedButton3Click);
     Edit_d->OnKeyPress = [this](QObject* sender, char32_t& key) { Edit_dKeyPress(sender, key); };
+}
+
+// Every component is named after its field, as generated form code does: tests find a component by its name,
+// and Qt's messages name it.
+void TmainForm::NameComponents()
+{
+#define LAB_NAME(field) field->setObjectName(QStringLiteral(#field))
+    // Window frame and page buttons.
+    LAB_NAME(Btn_close); LAB_NAME(Btn_tit); LAB_NAME(Btn_vopr); LAB_NAME(Btn_exp); LAB_NAME(Btn_teor); LAB_NAME(GB0);
+    LAB_NAME(GB1); LAB_NAME(GB2); LAB_NAME(GB3); LAB_NAME(Img_str); LAB_NAME(Img_15); LAB_NAME(Img_30);
+    LAB_NAME(Img_45); LAB_NAME(Img_60); LAB_NAME(Img_75);
+    // Title page.
+    LAB_NAME(Shape1); LAB_NAME(Image2); LAB_NAME(Label1); LAB_NAME(Image1);
+    // Theory page.
+    LAB_NAME(Shape2); LAB_NAME(Label2); LAB_NAME(Label3); LAB_NAME(Shape3); LAB_NAME(Label4); LAB_NAME(Shape4);
+    LAB_NAME(Label6); LAB_NAME(Label7); LAB_NAME(Image6);
+    // Experiment page.
+    LAB_NAME(Img_lin1); LAB_NAME(Image5); LAB_NAME(Img_shar); LAB_NAME(Label13); LAB_NAME(Label14); LAB_NAME(Label15);
+    LAB_NAME(Label16); LAB_NAME(Label21); LAB_NAME(Label22); LAB_NAME(Label23); LAB_NAME(Img_vek); LAB_NAME(Img_1);
+    LAB_NAME(Image4); LAB_NAME(Image3); LAB_NAME(Label20); LAB_NAME(GroupBox1); LAB_NAME(RadioGroup1); LAB_NAME(SB1);
+    LAB_NAME(Edit_d); LAB_NAME(Label12); LAB_NAME(SpeedButton3); LAB_NAME(SpeedButton1); LAB_NAME(Edit_prov);
+    // Control-questions page.
+    LAB_NAME(Shape5); LAB_NAME(Label8); LAB_NAME(Label9); LAB_NAME(Label10); LAB_NAME(Shape6); LAB_NAME(Label11);
+    LAB_NAME(Label5); LAB_NAME(Shape7); LAB_NAME(Label18); LAB_NAME(Shape8); LAB_NAME(Label17); LAB_NAME(Label19);
+#undef LAB_NAME
 }
 
 TImage*& TmainForm::ArrowOfItem(std::size_t itemIndex)

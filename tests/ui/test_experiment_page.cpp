@@ -54,7 +54,7 @@ const QImage& Overlay(TmainForm* form) { return form->Img_1->Picture().Graphic()
 
 bool OnPath(const std::vector<model::ThrowStep>& flight, QPoint ball)
 {
-    const int index = ball.x() - 95;
+    const int index = ball.x() - flight.front().BallLeft;
     return index >= 0 && index < static_cast<int>(flight.size()) && flight[index].BallTop == ball.y();
 }
 
@@ -715,9 +715,9 @@ void ExperimentPageTest::resetDuringAFlight()
     OnEveryPass([&] {
         const QPoint ball = form_->Img_shar->pos();
         if (resetAt < 0) {
-            if (!form_->FlightRunning || ball.x() < 95 + kResetAfter)
+            if (!form_->FlightRunning || ball.x() < flight[kResetAfter].BallLeft)
                 return true;
-            resetAt = ball.x() - 95;
+            resetAt = ball.x() - flight.front().BallLeft;
             QTest::mouseClick(form_->SpeedButton1, Qt::LeftButton);
             seen.push_back(form_->Img_shar->pos());
             return true;
@@ -730,7 +730,7 @@ void ExperimentPageTest::resetDuringAFlight()
     Throw(form_);
     QCOMPARE(seen.size(), 2u);
     QCOMPARE(seen[0], kBallRest);
-    QCOMPARE(seen[1].x(), 95 + resetAt + 1);
+    QCOMPARE(seen[1].x(), flight[resetAt + 1].BallLeft);
     QVERIFY(OnPath(flight, seen[1]));
     QCOMPARE(form_->Img_shar->pos(), QPoint(1095, 573));
 
@@ -756,7 +756,7 @@ void ExperimentPageTest::angleChoiceDuringAFlight()
     OnEveryPass([&] {
         const QPoint ball = form_->Img_shar->pos();
         if (!chosen) {
-            if (!form_->FlightRunning || ball.x() < 95 + kChooseAfter)
+            if (!form_->FlightRunning || ball.x() < flight[kChooseAfter].BallLeft)
                 return true;
             chosen = ChooseAngle(form_, 0);
             seen.push_back(form_->Img_shar->pos());
@@ -787,7 +787,7 @@ void ExperimentPageTest::pageSwitchDuringAFlight()
     EventCounter moves(form_->Img_shar, QEvent::Move);
     bool switched = false;
     OnEveryPass([&] {
-        if (!form_->FlightRunning || form_->Img_shar->x() < 95 + 500)
+        if (!form_->FlightRunning || form_->Img_shar->x() < flight[500].BallLeft)
             return true;
         QTest::mouseClick(form_->Btn_teor, Qt::LeftButton);
         switched = true;
@@ -812,6 +812,7 @@ void ExperimentPageTest::pageSwitchDuringAFlight()
 void ExperimentPageTest::closeDuringAFlightEndsAfterItsLastStep()
 {
     QVERIFY(ChooseAngle(form_, 2));
+    const std::vector<model::ThrowStep> flight = FlightOf(45);
     QStringList events;
     form_->OnDestroy = [&events, form = form_](QObject* sender) {
         events << QStringLiteral("destroy");
@@ -826,8 +827,8 @@ void ExperimentPageTest::closeDuringAFlightEndsAfterItsLastStep()
                       .arg(form->Img_shar->y())
                       .arg(form->isVisible());
     });
-    OnEveryPass([&events, form = form_] {
-        if (!form->FlightRunning || form->Img_shar->x() < 95 + 200)
+    OnEveryPass([&events, &flight, form = form_] {
+        if (!form->FlightRunning || form->Img_shar->x() < flight[200].BallLeft)
             return true;
         QTest::mouseClick(form->Btn_close, Qt::LeftButton);
         events << QStringLiteral("closed");
@@ -842,11 +843,12 @@ void ExperimentPageTest::closeDuringAFlightEndsAfterItsLastStep()
 void ExperimentPageTest::throwPressDuringAFlightIsIgnored()
 {
     QVERIFY(ChooseAngle(form_, 2));
+    const std::vector<model::ThrowStep> flight = FlightOf(45);
     EventCounter moves(form_->Img_shar, QEvent::Move);
     int pressedAt = -1;
     int afterPress = -1;
     OnEveryPass([&] {
-        if (!form_->FlightRunning || form_->Img_shar->x() < 95 + 600)
+        if (!form_->FlightRunning || form_->Img_shar->x() < flight[600].BallLeft)
             return true;
         pressedAt = moves.Count;
         Throw(form_);
@@ -865,6 +867,7 @@ void ExperimentPageTest::messageBoxDuringAFlightHoldsIt()
 {
     constexpr int kPassesWhileOpen = 50;
     QVERIFY(ChooseAngle(form_, 2));
+    const std::vector<model::ThrowStep> flight = FlightOf(45);
     EventCounter moves(form_->Img_shar, QEvent::Move);
     int openedAt = -1;
     int passesOpen = 0;
@@ -872,7 +875,7 @@ void ExperimentPageTest::messageBoxDuringAFlightHoldsIt()
     QString boxText;
     OnEveryPass([&] {
         if (openedAt < 0) {
-            if (!form_->FlightRunning || form_->Img_shar->x() < 95 + 300)
+            if (!form_->FlightRunning || form_->Img_shar->x() < flight[300].BallLeft)
                 return true;
             openedAt = moves.Count;
             // Returns once the box is answered, below.
