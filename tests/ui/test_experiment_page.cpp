@@ -19,6 +19,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace lab_test;
@@ -39,6 +40,35 @@ std::vector<model::ThrowStep> FlightOf(int angle)
     for (const model::ThrowStep& step : model::ThrowFlight(angle))
         steps.push_back(step);
     return steps;
+}
+
+// The first point of the overlay, every `step`-th row and column of it, where the page does not show the colour
+// `expected` gives for that overlay point (none: not compared); page points that the boxes `covering` (the
+// components lying above or below the overlay) take in are left out. `compared` counts the points compared.
+std::optional<QPoint> FirstOverlayPointAmiss(const QImage& page, std::initializer_list<QRect> covering, int step,
+                                             const std::function<std::optional<QColor>(QPoint)>& expected,
+                                             int* compared = nullptr)
+{
+    for (int y = 0; y < 500; y += step)
+        for (int x = 0; x < 1000; x += step) {
+            const QPoint onPage = kOverlayOrigin + QPoint(x, y);
+            if (std::any_of(covering.begin(), covering.end(), [onPage](const QRect& r) { return r.contains(onPage); }))
+                continue;
+            const std::optional<QColor> colour = expected(QPoint(x, y));
+            if (!colour)
+                continue;
+            if (page.pixelColor(onPage) != *colour)
+                return QPoint(x, y);
+            if (compared != nullptr)
+                ++*compared;
+        }
+    return std::nullopt;
+}
+
+// Says where the page shows what it should not.
+QByteArray Amiss(const std::optional<QPoint>& point)
+{
+    return point ? QStringLiteral("overlay point %1,%2").arg(point->x()).arg(point->y()).toUtf8() : QByteArray();
 }
 
 bool ChooseAngle(TmainForm* form, int index)
@@ -241,16 +271,13 @@ void ExperimentPageTest::startsWithNothingChosenAndTheVerdictHidden()
     QCOMPARE(form_->Img_shar->pos(), kBallRest);
     QVERIFY(form_->Img_vek->Picture().Empty());
     QCOMPARE(Overlay(form_).size(), QSize(1000, 500));
-    const QImage page = Grab(form_->GB2);
     for (int y = 0; y < 500; y += 9)
-        for (int x = 0; x < 1000; x += 9) {
+        for (int x = 0; x < 1000; x += 9)
             QCOMPARE(Overlay(form_).pixelColor(x, y), toolkit::clBlue);
-            const QRect label20 = form_->Label20->geometry();
-            const QRect label23 = form_->Label23->geometry();
-            const QPoint onPage = kOverlayOrigin + QPoint(x, y);
-            if (!label20.contains(onPage) && !label23.contains(onPage) && !form_->Img_shar->geometry().contains(onPage))
-                QCOMPARE(page.pixelColor(onPage), pageColour_);
-        }
+    const std::optional<QPoint> amiss = FirstOverlayPointAmiss(
+        Grab(form_->GB2), {form_->Label20->geometry(), form_->Label23->geometry(), form_->Img_shar->geometry()}, 9,
+        [this](QPoint) { return pageColour_; });
+    QVERIFY2(!amiss, Amiss(amiss));
 }
 
 void ExperimentPageTest::arrowStandsOnTheChartOrigin_data()
@@ -367,21 +394,21 @@ void ExperimentPageTest::twoThrowsLeaveBothTracesAndTheBackgroundShowsThrough()
 
     // Blue overlay pixels show the page below, black ones show black, wherever nothing lies above the overlay
     // (the ball, a label) or below it (the arrow).
-    const QImage page = Grab(form_->GB2);
-    const QRect others[] = {form_->Img_shar->geometry(), form_->Label20->geometry(), form_->Label23->geometry(),
-                            form_->Img_vek->geometry()};
     int seen = 0;
-    for (int y = 0; y < 500; ++y)
-        for (int x = 0; x < 1000; ++x) {
-            const QPoint onPage = kOverlayOrigin + QPoint(x, y);
-            if (std::any_of(std::begin(others), std::end(others), [onPage](const QRect& r) { return r.contains(onPage); }))
-                continue;
-            const bool traced = overlay.pixelColor(x, y) == toolkit::clBlack;
-            if (!traced && (x + y) % 5 != 0)
-                continue;
-            QCOMPARE(page.pixelColor(onPage), traced ? toolkit::clBlack : pageColour_);
-            ++seen;
-        }
+    const std::optional<QPoint> amiss = FirstOverlayPointAmiss(
+        Grab(form_->GB2),
+        {form_->Img_shar->geometry(), form_->Label20->geometry(), form_->Label23->geometry(),
+         form_->Img_vek->geometry()},
+        1,
+        [&](QPoint point) -> std::optional<QColor> {
+            if (overlay.pixelColor(point) == toolkit::clBlack)
+                return toolkit::clBlack;
+            if ((point.x() + point.y()) % 5 != 0)
+                return std::nullopt;
+            return pageColour_;
+        },
+        &seen);
+    QVERIFY2(!amiss, Amiss(amiss));
     QVERIFY(seen > 90000);
 }
 
@@ -427,14 +454,10 @@ void ExperimentPageTest::resetClearsThePageButKeepsTheEntryColour()
             if (overlay.pixelColor(x, y) != toolkit::clBlue)
                 QFAIL(qPrintable(QString("overlay not cleared at %1,%2").arg(x).arg(y)));
     // The page shows neither trace nor arrow any more.
-    const QImage page = Grab(form_->GB2);
-    for (int y = 0; y < 500; y += 3)
-        for (int x = 0; x < 1000; x += 3) {
-            const QPoint onPage = kOverlayOrigin + QPoint(x, y);
-            if (!form_->Label20->geometry().contains(onPage) && !form_->Label23->geometry().contains(onPage) &&
-                !form_->Img_shar->geometry().contains(onPage))
-                QCOMPARE(page.pixelColor(onPage), pageColour_);
-        }
+    const std::optional<QPoint> amiss = FirstOverlayPointAmiss(
+        Grab(form_->GB2), {form_->Label20->geometry(), form_->Label23->geometry(), form_->Img_shar->geometry()}, 3,
+        [this](QPoint) { return pageColour_; });
+    QVERIFY2(!amiss, Amiss(amiss));
     // A new answer shows in the last verdict's colour.
     QTest::keyClicks(form_->Edit_d, "5");
     QCOMPARE(form_->Edit_d->FontColor(), toolkit::clRed);

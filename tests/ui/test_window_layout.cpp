@@ -78,6 +78,7 @@ private slots:
         EndLab();
         QApplication::setPalette(defaultPalette_);
     }
+    void componentsAreNamedOnceEach();
 
     void componentsStandInTheirPaintOrder_data();
     void componentsStandInTheirPaintOrder();
@@ -115,6 +116,26 @@ private:
 
     QPalette defaultPalette_;
 };
+
+// Every component carries its field's name, and no two widgets share a name of ours (Qt's own begin with
+// "qt_"): a test that finds a component by its name finds that one.
+void WindowLayoutTest::componentsAreNamedOnceEach()
+{
+    TmainForm* form = StartLab();
+    QMap<QString, int> uses;
+    for (const QWidget* widget : form->findChildren<QWidget*>())
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+            ++uses[widget->objectName()];
+    for (auto use = uses.cbegin(); use != uses.cend(); ++use)
+        QVERIFY2(use.value() == 1, qPrintable(use.key()));
+    const struct {
+        const char* Name;
+        QWidget* Field;
+    } samples[] = {{"Btn_close", form->Btn_close}, {"GB2", form->GB2}, {"Img_75", form->Img_75},
+                   {"Edit_d", form->Edit_d}, {"Label19", form->Label19}};
+    for (const auto& [name, field] : samples)
+        QCOMPARE(Component(form, name), field);
+}
 
 void WindowLayoutTest::componentsStandInTheirPaintOrder_data()
 {
