@@ -11,8 +11,8 @@
 // each phase of building the window after "detail<TAB>page: component<TAB>ms" lines for its components, in
 // definition order, and "memory<TAB>what<TAB>KiB" for what building the window added.
 #include "toolkit/application.h"
-#include "toolkit/bitmap.h"
-#include "toolkit/display_backend.h"
+#include "toolkit/pictures/bitmap.h"
+#include "toolkit/platform/display_backend.h"
 #include "toolkit/group_box.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"

@@ -1,26 +1,21 @@
 // Answer logic of the lab: key filter, expected ranges and check.
 #include "model/answer_check.h"
 
-#include <array>
+#include "model/lab_angles.h"
 
 namespace model {
 
 namespace {
 
-constexpr char32_t kBackspace = 8;
 constexpr char32_t kComma = U',';
 constexpr char32_t kFullStop = U'.';
-
-// The ranges at which the five flights bring the ball to rest, as the pupil reads them off the ruler.
-constexpr std::array<std::string_view, 5> kExpectedRanges{"5", "8,5", "10", "8,5", "5"};
 
 }  // namespace
 
 std::string_view ExpectedRange(int32_t angleIndex)
 {
-    if (angleIndex < 0 || angleIndex >= static_cast<int32_t>(kExpectedRanges.size()))
-        return {};
-    return kExpectedRanges[static_cast<std::size_t>(angleIndex)];
+    const LabAngle* const angle = AngleOfItem(angleIndex);
+    return angle == nullptr ? std::string_view{} : angle->ExpectedRange;
 }
 
 std::optional<char32_t> FilterRangeKey(std::string_view currentText, char32_t key)

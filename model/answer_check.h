@@ -18,8 +18,11 @@ enum class AnswerVerdict {
 // empty outside 0 … 4.
 std::string_view ExpectedRange(int32_t angleIndex);
 
-// The character to hand on to the range entry for a typed character (a Unicode code point), or none to
-// swallow it. currentText is the whole text of the entry before the keystroke.
+// Backspace as a typed character: its control code, which FilterRangeKey hands on so that the entry can delete.
+inline constexpr char32_t kBackspace = 8;
+
+// The character to hand on to the range entry for a typed character (a Unicode code point, Backspace as
+// kBackspace), or none to swallow it. currentText is the whole text of the entry before the keystroke.
 std::optional<char32_t> FilterRangeKey(std::string_view currentText, char32_t key);
 
 // Judges the entry's text against the expected range of the chosen angle index (−1: none chosen).

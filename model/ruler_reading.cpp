@@ -1,12 +1,13 @@
 // The range ruler's reading under the ball.
 #include "model/ruler_reading.h"
 
+#include "model/page_geometry.h"
+
 namespace model {
 
 namespace {
 
 constexpr int32_t kBallMiddleOffset = 5;   // [px] from the ball picture's Left to its middle column
-constexpr int32_t kRulerOrigin = 100;      // [px] page column of the ruler's 0 m tick, the chart's origin
 constexpr int32_t kPixelsPerTick = 10;     // [px]: one tick is a tenth of a metre
 constexpr int32_t kTicksPerMetre = 10;
 
@@ -14,7 +15,7 @@ constexpr int32_t kTicksPerMetre = 10;
 
 std::string RangeOnRuler(int32_t ballLeft)
 {
-    const int32_t fromOrigin = ballLeft + kBallMiddleOffset - kRulerOrigin;  // [px]
+    const int32_t fromOrigin = ballLeft + kBallMiddleOffset - kChartOriginLeft;  // [px]
     // The nearest tick; a middle exactly between two ticks reads as the one farther from the origin.
     const int32_t ticks = (fromOrigin + kPixelsPerTick / 2) / kPixelsPerTick;
     std::string text = std::to_string(ticks / kTicksPerMetre);

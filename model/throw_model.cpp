@@ -1,5 +1,9 @@
-// Throw model of the lab: profiles, launch angles and the step arithmetic of a flight.
+// Throw model of the lab: the step arithmetic of a flight; the profiles and launch angles come from the table of
+// the lab's angles.
 #include "model/throw_model.h"
+
+#include "model/lab_angles.h"
+#include "model/page_geometry.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -15,8 +19,6 @@ constexpr double kLaunchSpeed = 10.0;   // [m/s]
 constexpr double kHalfGravity = 5.0;    // [m/s²]
 
 // The ball picture is 10 × 10 px; its middle lies on the trace point, 5 px right of and below its corner.
-constexpr int32_t kBallLeftOffset = 95;   // [px] page column of the ball's Left at step 0
-constexpr int32_t kLaunchBallTop = 575;   // [px] page row of the ball's Top at height 0
 
 std::string DegreesText(int32_t angle)
 {
@@ -27,29 +29,18 @@ std::string DegreesText(int32_t angle)
 
 ThrowProfile ProfileForAngle(int32_t angle)
 {
-    // The time steps make the ball cover exactly its range in pixels; the scales and baselines are the
-    // lab's own calibration of each chart and are kept as they are.
-    switch (angle) {
-    case 15: return {0.00103, 108, 500, 501};
-    case 30: return {0.001177, 102, 500, 851};
-    case 45: return {0.001412, 100, 500, 1001};
-    case 60: return {0.002038, 100, 501, 851};
-    case 75: return {0.003864, 100, 502, 501};
-    default: throw std::invalid_argument("no throw profile for " + DegreesText(angle));
-    }
+    const LabAngle* const found = AngleOfDegrees(angle);
+    if (found == nullptr)
+        throw std::invalid_argument("no throw profile for " + DegreesText(angle));
+    return found->Profile;
 }
 
 double ToLaunchAngle(int32_t angle)
 {
-    // Correctly rounded π × angle / 180; the plain product angle * M_PI / 180 is one bit off for 15, 30, 60.
-    switch (angle) {
-    case 15: return 0.26179938779914946;
-    case 30: return 0.5235987755982989;
-    case 45: return 0.7853981633974483;
-    case 60: return 1.0471975511965979;
-    case 75: return 1.3089969389957472;
-    default: throw std::invalid_argument("no launch angle for " + DegreesText(angle));
-    }
+    const LabAngle* const found = AngleOfDegrees(angle);
+    if (found == nullptr)
+        throw std::invalid_argument("no launch angle for " + DegreesText(angle));
+    return found->LaunchAngle;
 }
 
 ThrowStep ComputeThrowStep(const ThrowProfile& profile, double launchAngle, int32_t i, double t,
@@ -62,7 +53,7 @@ ThrowStep ComputeThrowStep(const ThrowProfile& profile, double launchAngle, int3
         .Index = i,
         .Time = t,
         .StepHeight = stepHeight,
-        .BallLeft = i + kBallLeftOffset,
+        .BallLeft = i + kLaunchBallLeft,
         .BallTop = kLaunchBallTop - stepHeight,
         .TraceFrom = previous,
         .TraceTo = TracePoint{i, profile.Baseline - stepHeight},

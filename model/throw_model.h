@@ -35,11 +35,12 @@ struct ThrowStep {
     TracePoint TraceTo;     // end of this step's trace segment, overlay frame [px]
 };
 
-// The profile of a launch angle [deg] of 15, 30, 45, 60 or 75; any other angle throws std::invalid_argument.
+// The profile of a launch angle [deg] of the lab's (model/lab_angles.h: 15, 30, 45, 60 or 75); any other angle
+// throws std::invalid_argument.
 ThrowProfile ProfileForAngle(int32_t angle);
 
-// The launch angle [rad] of an angle [deg] of 15, 30, 45, 60 or 75, the double nearest to π × angle / 180;
-// any other angle throws std::invalid_argument.
+// The launch angle [rad] of an angle [deg] of the lab's (15, 30, 45, 60 or 75), the double nearest to
+// π × angle / 180; any other angle throws std::invalid_argument.
 double ToLaunchAngle(int32_t angle);
 
 // Step i at flight time t [s]; previous is the end of the preceding step's trace segment.

@@ -4,11 +4,11 @@
 #include "toolkit/accessibility.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_translation.h"
-#include "toolkit/termination_signals.h"
+#include "toolkit/platform/termination_signals.h"
 #if !defined(_WIN32)
-#include "toolkit/wayland_session.h"
-#include "toolkit/x11_instance.h"
-#include "toolkit/x11_session.h"
+#include "toolkit/platform/wayland_session.h"
+#include "toolkit/platform/x11_instance.h"
+#include "toolkit/platform/x11_session.h"
 #endif
 
 #include <QApplication>
@@ -39,8 +39,9 @@ void PrepareEnvironment()
     qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
-// The name Qt is given for the program; it also names the program's claim on its display.
-char kProgramName[] = "projectile-lab";
+// The name Qt is given for the program, as the build names its executable; it also names the program's claim on
+// its display and starts its messages.
+char kProgramName[] = LAB_PROGRAM_NAME;
 
 #if !defined(_WIN32)
 // fontconfig answers a face it does not know with whatever it finds first: on a machine with only the package's
@@ -77,15 +78,15 @@ void CheckDisplay()
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform.startsWith("xcb")) {
         if (!x11::DisplayReachable()) {
-            std::fputs("projectile-lab: no X display to show the window on (is DISPLAY set?)\n", stderr);
+            std::fprintf(stderr, "%s: no X display to show the window on (is DISPLAY set?)\n", kProgramName);
             std::exit(1);
         }
         if (!x11::ClaimDisplay(kProgramName))
             std::exit(0);
     } else if (platform.startsWith("wayland")) {
         if (!wayland::DisplayReachable()) {
-            std::fputs("projectile-lab: no Wayland display to show the window on (is the compositor running?)\n",
-                       stderr);
+            std::fprintf(stderr, "%s: no Wayland display to show the window on (is the compositor running?)\n",
+                         kProgramName);
             std::exit(1);
         }
         if (!wayland::ClaimDisplay(kProgramName))
@@ -141,7 +142,7 @@ void TApplication::Initialize()
 
 void TApplication::FailToStart(const char* reason)
 {
-    std::fprintf(stderr, "projectile-lab: cannot start: %s\n", reason);
+    std::fprintf(stderr, "%s: cannot start: %s\n", kProgramName, reason);
     ownedApplication_.reset();
     std::exit(1);
 }

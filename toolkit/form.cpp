@@ -7,8 +7,8 @@
 #include "toolkit/screen.h"
 #include "toolkit/typed_character.h"
 #if !defined(_WIN32)
-#include "toolkit/x11_session.h"
-#include "toolkit/x11_window_hints.h"
+#include "toolkit/platform/x11_session.h"
+#include "toolkit/platform/x11_window_hints.h"
 #endif
 
 #include <QApplication>

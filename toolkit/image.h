@@ -4,7 +4,7 @@
 #pragma once
 
 #include "toolkit/bounds.h"
-#include "toolkit/picture.h"
+#include "toolkit/pictures/picture.h"
 
 #include <QImage>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // request behind the window's display switch.
 #pragma once
 
-#include "toolkit/display_backend.h"
+#include "toolkit/platform/display_backend.h"
 
 #include <cstdint>
 #include <memory>

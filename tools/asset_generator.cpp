@@ -37,7 +37,7 @@ constexpr int kJpegQuality = 92;
 
 // A picture under construction is ARGB32 with every pixel either opaque (its colour) or fully transparent
 // (alpha 0, left out when the program draws the picture transparently).
-QImage blankArt(int width, int height) {  // [px]
+QImage BlankArt(int width, int height) {  // [px]
     QImage art(width, height, QImage::Format_ARGB32);
     art.fill(Qt::transparent);
     return art;
@@ -45,7 +45,7 @@ QImage blankArt(int width, int height) {  // [px]
 
 // Turns art into the GIF's palette picture: index 0 is `key`, the transparent colour, followed by the opaque
 // colours in ascending RGB order. Fails when an opaque pixel uses the key or there are too many colours.
-bool toIndexed(const QImage& art, QRgb key, QImage& indexed, QString& error) {
+bool ToIndexed(const QImage& art, QRgb key, QImage& indexed, QString& error) {
     std::set<QRgb> colours;
     for (int y = 0; y < art.height(); ++y) {
         for (int x = 0; x < art.width(); ++x) {
@@ -75,7 +75,7 @@ bool toIndexed(const QImage& art, QRgb key, QImage& indexed, QString& error) {
 
 // A font of the given Liberation family; a missing face would silently change every picture, so it is
 // checked against what fontconfig actually resolved.
-QFont libFont(const QString& family, int pixelSize, bool bold, bool italic, QString& error) {  // [px]
+QFont LibFont(const QString& family, int pixelSize, bool bold, bool italic, QString& error) {  // [px]
     QFont font(family);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -92,7 +92,7 @@ QFont libFont(const QString& family, int pixelSize, bool bold, bool italic, QStr
 
 // Coverage of a filled path, thresholded at one half: the GIF pictures have no partial transparency and
 // only a few colours, so glyph edges are hard.
-std::vector<bool> hardMask(const QSize& size, const QPainterPath& path) {
+std::vector<bool> HardMask(const QSize& size, const QPainterPath& path) {
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
@@ -109,7 +109,7 @@ std::vector<bool> hardMask(const QSize& size, const QPainterPath& path) {
     return mask;
 }
 
-void paintMask(QImage& art, const std::vector<bool>& mask, QRgb colour) {
+void PaintMask(QImage& art, const std::vector<bool>& mask, QRgb colour) {
     for (int y = 0; y < art.height(); ++y) {
         for (int x = 0; x < art.width(); ++x) {
             if (mask[static_cast<size_t>(y * art.width() + x)]) {
@@ -119,7 +119,7 @@ void paintMask(QImage& art, const std::vector<bool>& mask, QRgb colour) {
     }
 }
 
-QRect maskBounds(const QSize& size, const std::vector<bool>& mask) {
+QRect MaskBounds(const QSize& size, const std::vector<bool>& mask) {
     QRect bounds;
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
@@ -134,7 +134,7 @@ QRect maskBounds(const QSize& size, const std::vector<bool>& mask) {
 // Paints `path` in `colour`, stretched so that its hard pixels span exactly the pixel rectangle `target`.
 // The outline is first mapped onto the target's pixel edges; each side then moves in tenths of a pixel until
 // the thresholded glyph touches the target's edge rows and columns and no further.
-bool fitPath(QImage& art, const QPainterPath& path, const QRect& target, QRgb colour, QString& error) {
+bool FitPath(QImage& art, const QPainterPath& path, const QRect& target, QRgb colour, QString& error) {
     const QRectF source = path.boundingRect();
     double left = target.left();  // [px]
     double top = target.top();
@@ -146,10 +146,10 @@ bool fitPath(QImage& art, const QPainterPath& path, const QRect& target, QRgb co
         transform.translate(left, top);
         transform.scale((right - left) / source.width(), (bottom - top) / source.height());
         transform.translate(-source.left(), -source.top());
-        const std::vector<bool> mask = hardMask(art.size(), transform.map(path));
-        const QRect got = maskBounds(art.size(), mask);
+        const std::vector<bool> mask = HardMask(art.size(), transform.map(path));
+        const QRect got = MaskBounds(art.size(), mask);
         if (got == target) {
-            paintMask(art, mask, colour);
+            PaintMask(art, mask, colour);
             return true;
         }
         left += got.left() > target.left() ? -kNudge : got.left() < target.left() ? kNudge : 0.0;
@@ -166,9 +166,9 @@ bool fitPath(QImage& art, const QPainterPath& path, const QRect& target, QRgb co
 }
 
 // The page marker: a triangle pointing left from mid-height (row 12, column 0) to the full-height right edge.
-QImage drawMarker() {
+QImage DrawMarker() {
     constexpr int kWidth = 9, kHeight = 25, kMiddle = 12;  // [px]
-    QImage art = blankArt(kWidth, kHeight);
+    QImage art = BlankArt(kWidth, kHeight);
     for (int x = 0; x < kWidth; ++x) {
         for (int y = 0; y < kHeight; ++y) {
             // The slanting sides climb 12 rows over 8 columns: row offset within 3/2 of the column.
@@ -181,8 +181,8 @@ QImage drawMarker() {
 }
 
 // The x axis ruler: ticks hang from the top row every 10 px (0.1 m), longer every 50 px (0.5 m).
-QImage drawHorizontalRuler() {
-    QImage art = blankArt(1001, 15);
+QImage DrawHorizontalRuler() {
+    QImage art = BlankArt(1001, 15);
     for (int x = 0; x <= 1000; x += 10) {
         const int length = x % 50 == 0 ? 15 : 10;  // [px]
         for (int y = 0; y < length; ++y) {
@@ -193,8 +193,8 @@ QImage drawHorizontalRuler() {
 }
 
 // The height axis ruler: ticks every 10 px reach in from the chart side (right), full width every 50 px.
-QImage drawVerticalRuler() {
-    QImage art = blankArt(15, 501);
+QImage DrawVerticalRuler() {
+    QImage art = BlankArt(15, 501);
     for (int y = 0; y <= 500; y += 10) {
         for (int x = y % 50 == 0 ? 0 : 5; x < 15; ++x) {
             art.setPixel(x, y, kBlack);
@@ -205,9 +205,9 @@ QImage drawVerticalRuler() {
 
 // The ball: diffuse shading of a sphere lit from the upper right and the front, in eight greys, on a
 // 10 x 10 square with its corners cut.
-QImage drawBall() {
+QImage DrawBall() {
     constexpr int kSize = 10;  // [px]
-    QImage art = blankArt(kSize, kSize);
+    QImage art = BlankArt(kSize, kSize);
     const double light[3] = {1.0 / std::sqrt(3.0), 1.0 / std::sqrt(3.0), 1.0 / std::sqrt(3.0)};
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
@@ -234,8 +234,8 @@ QImage drawBall() {
 
 // A launch arrow from the picture's lower-left corner pixel to its upper-right corner pixel, with a filled
 // head at the upper right; pixels within 0.95 px of the shaft's centre line make it about 2 px thick.
-QImage drawArrow(int width, int height) {  // [px]
-    QImage art = blankArt(width, height);
+QImage DrawArrow(int width, int height) {  // [px]
+    QImage art = BlankArt(width, height);
     const double x0 = 0.0, y0 = height - 1.0;  // tail pixel [px]
     const double x1 = width - 1.0, y1 = 0.0;   // tip pixel [px]
     const double length = std::hypot(x1 - x0, y1 - y0);
@@ -260,9 +260,9 @@ QImage drawArrow(int width, int height) {  // [px]
 }
 
 // "v0 = 10 м/с" with the 0 as the v's subscript, centred in the picture.
-QImage drawInitialSpeed(QString& error) {
-    const QFont main = libFont(QStringLiteral("Liberation Serif"), 38, false, true, error);
-    const QFont sub = libFont(QStringLiteral("Liberation Serif"), 25, false, true, error);
+QImage DrawInitialSpeed(QString& error) {
+    const QFont main = LibFont(QStringLiteral("Liberation Serif"), 38, false, true, error);
+    const QFont sub = LibFont(QStringLiteral("Liberation Serif"), 25, false, true, error);
     const QFontMetricsF mainMetrics(main);
     const QFontMetricsF subMetrics(sub);
     QPainterPath path;
@@ -272,18 +272,18 @@ QImage drawInitialSpeed(QString& error) {
     x += subMetrics.horizontalAdvance(QStringLiteral("0"));
     path.addText(QPointF(x, 0), main, QStringLiteral(" = 10 м/с"));
 
-    QImage art = blankArt(212, 54);
+    QImage art = BlankArt(212, 54);
     const QRectF bounds = path.boundingRect();
     const QPointF shift(std::round((art.width() - bounds.width()) / 2.0 - bounds.left()),
                         std::round((art.height() - bounds.height()) / 2.0 - bounds.top()));
-    paintMask(art, hardMask(art.size(), path.translated(shift)), kBlack);
+    PaintMask(art, HardMask(art.size(), path.translated(shift)), kBlack);
     return art;
 }
 
 // The template of the results table, for the pupil to copy: heading row, then one row per angle.
-QImage drawResultsTable(QString& error) {
-    const QFont heading = libFont(QStringLiteral("Liberation Serif"), 20, false, true, error);
-    const QFont body = libFont(QStringLiteral("Liberation Serif"), 20, false, false, error);
+QImage DrawResultsTable(QString& error) {
+    const QFont heading = LibFont(QStringLiteral("Liberation Serif"), 20, false, true, error);
+    const QFont body = LibFont(QStringLiteral("Liberation Serif"), 20, false, false, error);
     QImage picture(641, 156, QImage::Format_RGB32);
     picture.fill(kWhite);
 
@@ -320,7 +320,7 @@ QImage drawResultsTable(QString& error) {
 
 // Rounds every channel to a grid, choosing the finest grid that leaves at most 255 colours (one palette
 // entry stays for the transparent key).
-void quantize(QImage& art) {
+void Quantize(QImage& art) {
     for (int step = 2;; ++step) {
         const auto snap = [step](int channel) { return std::min(255, (channel + step / 2) / step * step); };
         std::set<QRgb> colours;
@@ -347,7 +347,7 @@ void quantize(QImage& art) {
 }
 
 // Separable box blur of an alpha plane, in integers so that it gives the same result everywhere.
-std::vector<int> blurAlpha(const std::vector<int>& alpha, int width, int height, int radius) {  // [px]
+std::vector<int> BlurAlpha(const std::vector<int>& alpha, int width, int height, int radius) {  // [px]
     std::vector<int> across(alpha.size()), out(alpha.size());
     const int span = 2 * radius + 1;
     for (int y = 0; y < height; ++y) {
@@ -375,8 +375,8 @@ std::vector<int> blurAlpha(const std::vector<int>& alpha, int width, int height,
 
 // The title lettering: two lines of heavy sans-serif letters with a blue top-to-foot gradient, a thin white
 // outline and a soft grey shadow to the lower right, all opaque; the background is the transparent key.
-QImage drawTitleLettering(QString& error) {
-    const QFont font = libFont(QStringLiteral("Liberation Sans"), 29, true, false, error);
+QImage DrawTitleLettering(QString& error) {
+    const QFont font = LibFont(QStringLiteral("Liberation Sans"), 29, true, false, error);
     const QFontMetricsF metrics(font);
     constexpr double kLeft = 2.0;           // [px]
     constexpr double kFirstBaseline = 25.0;  // [px]
@@ -411,7 +411,7 @@ QImage drawTitleLettering(QString& error) {
             alpha[static_cast<size_t>(y * width + x)] = qAlpha(shadowShape.pixel(x, y));
         }
     }
-    alpha = blurAlpha(alpha, width, height, 1);
+    alpha = BlurAlpha(alpha, width, height, 1);
     constexpr int kShadowGrey = 120;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -437,7 +437,7 @@ QImage drawTitleLettering(QString& error) {
     painter.end();
 
     // Faint fringes become background; everything else is flattened onto white and made opaque.
-    QImage art = blankArt(width, height);
+    QImage art = BlankArt(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const QRgb p = canvas.pixel(x, y);
@@ -447,16 +447,16 @@ QImage drawTitleLettering(QString& error) {
             }
         }
     }
-    quantize(art);
+    Quantize(art);
     return art;
 }
 
 // The range formula l = 2 v0x v0y / g, each part stretched onto its pixel box; the white inside of the
 // frame is the transparent colour of the picture.
-QImage drawFormula(QString& error) {
-    const QFont italic = libFont(QStringLiteral("Liberation Serif"), 40, false, true, error);
-    const QFont index = libFont(QStringLiteral("Liberation Serif"), 24, false, true, error);
-    QImage art = blankArt(210, 93);
+QImage DrawFormula(QString& error) {
+    const QFont italic = LibFont(QStringLiteral("Liberation Serif"), 40, false, true, error);
+    const QFont index = LibFont(QStringLiteral("Liberation Serif"), 24, false, true, error);
+    QImage art = BlankArt(210, 93);
     for (int x = 0; x < art.width(); ++x) {
         art.setPixel(x, 0, kFormulaBorder);
         art.setPixel(x, art.height() - 1, kFormulaBorder);
@@ -498,19 +498,19 @@ QImage drawFormula(QString& error) {
     put(italic, big, QStringLiteral("v"), 0.0);
     put(index, small, QStringLiteral("0y"), kIndexDrop);
 
-    const bool fitted = fitPath(art, ell, QRect(QPoint(12, 27), QPoint(21, 55)), kBlack, error) &&
-                        fitPath(art, numerator, QRect(QPoint(74, 8), QPoint(193, 38)), kBlack, error) &&
-                        fitPath(art, gee, QRect(QPoint(124, 63), QPoint(141, 83)), kBlack, error);
+    const bool fitted = FitPath(art, ell, QRect(QPoint(12, 27), QPoint(21, 55)), kBlack, error) &&
+                        FitPath(art, numerator, QRect(QPoint(74, 8), QPoint(193, 38)), kBlack, error) &&
+                        FitPath(art, gee, QRect(QPoint(124, 63), QPoint(141, 83)), kBlack, error);
     if (!fitted) {
         return {};
     }
     return art;
 }
 
-bool saveGif(const QDir& dir, const QString& name, const QImage& art, QRgb key, QString& error) {
+bool SaveGif(const QDir& dir, const QString& name, const QImage& art, QRgb key, QString& error) {
     QImage indexed;
-    return !art.isNull() && toIndexed(art, key, indexed, error) &&
-           assetgen::writeGif(dir.filePath(name), indexed, 0, error);
+    return !art.isNull() && ToIndexed(art, key, indexed, error) &&
+           assetgen::WriteGif(dir.filePath(name), indexed, 0, error);
 }
 
 }  // namespace
@@ -538,29 +538,29 @@ int main(int argc, char** argv) {
         QRgb key;
     };
     const std::vector<Gif> gifs = {
-        {"marker.gif", drawMarker, kWhite},
-        {"ruler_horizontal.gif", drawHorizontalRuler, kWhite},
-        {"ruler_vertical.gif", drawVerticalRuler, kWhite},
-        {"ball.gif", drawBall, kWhite},
-        {"arrow_15.gif", [] { return drawArrow(103, 29); }, kWhite},
-        {"arrow_30.gif", [] { return drawArrow(93, 54); }, kWhite},
-        {"arrow_45.gif", [] { return drawArrow(76, 76); }, kWhite},
-        {"arrow_60.gif", [] { return drawArrow(55, 93); }, kWhite},
-        {"arrow_75.gif", [] { return drawArrow(29, 103); }, kWhite},
-        {"initial_speed.gif", [&error] { return drawInitialSpeed(error); }, kWhite},
-        {"title_lettering.gif", [&error] { return drawTitleLettering(error); }, kLetteringKey},
-        {"formula.gif", [&error] { return drawFormula(error); }, kWhite},
+        {"marker.gif", DrawMarker, kWhite},
+        {"ruler_horizontal.gif", DrawHorizontalRuler, kWhite},
+        {"ruler_vertical.gif", DrawVerticalRuler, kWhite},
+        {"ball.gif", DrawBall, kWhite},
+        {"arrow_15.gif", [] { return DrawArrow(103, 29); }, kWhite},
+        {"arrow_30.gif", [] { return DrawArrow(93, 54); }, kWhite},
+        {"arrow_45.gif", [] { return DrawArrow(76, 76); }, kWhite},
+        {"arrow_60.gif", [] { return DrawArrow(55, 93); }, kWhite},
+        {"arrow_75.gif", [] { return DrawArrow(29, 103); }, kWhite},
+        {"initial_speed.gif", [&error] { return DrawInitialSpeed(error); }, kWhite},
+        {"title_lettering.gif", [&error] { return DrawTitleLettering(error); }, kLetteringKey},
+        {"formula.gif", [&error] { return DrawFormula(error); }, kWhite},
     };
     for (const Gif& gif : gifs) {
         const QImage art = gif.draw();
-        if (!error.isEmpty() || !saveGif(dir, QString::fromLatin1(gif.name), art, gif.key, error)) {
+        if (!error.isEmpty() || !SaveGif(dir, QString::fromLatin1(gif.name), art, gif.key, error)) {
             std::fprintf(stderr, "asset-generator: %s: %s\n", gif.name, qPrintable(error));
             return 1;
         }
     }
-    const QImage table = drawResultsTable(error);
+    const QImage table = DrawResultsTable(error);
     if (!error.isEmpty() ||
-        !assetgen::writeJpeg(dir.filePath(QStringLiteral("results_table.jpg")), table, kJpegQuality, error)) {
+        !assetgen::WriteJpeg(dir.filePath(QStringLiteral("results_table.jpg")), table, kJpegQuality, error)) {
         std::fprintf(stderr, "asset-generator: results_table.jpg: %s\n", qPrintable(error));
         return 1;
     }

@@ -14,7 +14,7 @@ namespace assetgen {
 namespace {
 
 // giflib wants a colour map whose size is a power of two (at least 2); the unused tail stays black.
-int colourMapSize(int colours) {
+int ColourMapSize(int colours) {
     int size = 2;
     while (size < colours) {
         size *= 2;
@@ -22,19 +22,19 @@ int colourMapSize(int colours) {
     return size;
 }
 
-int appendBytes(GifFileType* gif, const GifByteType* bytes, int count) {
+int AppendBytes(GifFileType* gif, const GifByteType* bytes, int count) {
     static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), count);
     return count;
 }
 
-QString gifError(int code) {
+QString GifError(int code) {
     const char* text = GifErrorString(code);
     return text ? QString::fromLatin1(text) : QStringLiteral("giflib error %1").arg(code);
 }
 
 }  // namespace
 
-bool writeGif(const QString& path, const QImage& picture, int transparentIndex, QString& error) {
+bool WriteGif(const QString& path, const QImage& picture, int transparentIndex, QString& error) {
     if (picture.format() != QImage::Format_Indexed8) {
         error = QStringLiteral("%1: picture is not indexed").arg(path);
         return false;
@@ -45,7 +45,7 @@ bool writeGif(const QString& path, const QImage& picture, int transparentIndex, 
         return false;
     }
 
-    const int mapSize = colourMapSize(static_cast<int>(table.size()));
+    const int mapSize = ColourMapSize(static_cast<int>(table.size()));
     std::vector<GifColorType> entries(static_cast<size_t>(mapSize), GifColorType{0, 0, 0});
     for (qsizetype i = 0; i < table.size(); ++i) {
         entries[static_cast<size_t>(i)] = GifColorType{static_cast<GifByteType>(qRed(table[i])),
@@ -60,10 +60,10 @@ bool writeGif(const QString& path, const QImage& picture, int transparentIndex, 
 
     int code = 0;
     QByteArray bytes;
-    GifFileType* gif = EGifOpen(&bytes, appendBytes, &code);
+    GifFileType* gif = EGifOpen(&bytes, AppendBytes, &code);
     if (!gif) {
         GifFreeMapObject(map);
-        error = QStringLiteral("%1: %2").arg(path, gifError(code));
+        error = QStringLiteral("%1: %2").arg(path, GifError(code));
         return false;
     }
     EGifSetGifVersion(gif, true);
@@ -87,11 +87,11 @@ bool writeGif(const QString& path, const QImage& picture, int transparentIndex, 
         ok = EGifPutLine(gif, line.data(), picture.width()) == GIF_OK;
     }
     if (!ok) {
-        error = QStringLiteral("%1: %2").arg(path, gifError(gif->Error));
+        error = QStringLiteral("%1: %2").arg(path, GifError(gif->Error));
     }
     GifFreeMapObject(map);
     if (EGifCloseFile(gif, &code) != GIF_OK && ok) {
-        error = QStringLiteral("%1: %2").arg(path, gifError(code));
+        error = QStringLiteral("%1: %2").arg(path, GifError(code));
         ok = false;
     }
     if (!ok) {

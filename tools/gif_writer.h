@@ -9,6 +9,6 @@ namespace assetgen {
 // `picture` is Format_Indexed8 with at most 256 colours; `transparentIndex` names the palette entry that
 // the program's pictures leave out when drawn transparently. The file carries no comment, no application
 // extension and no delay, so equal pictures give equal bytes. On failure returns false and sets `error`.
-bool writeGif(const QString& path, const QImage& picture, int transparentIndex, QString& error);
+bool WriteGif(const QString& path, const QImage& picture, int transparentIndex, QString& error);
 
 }  // namespace assetgen

@@ -40,12 +40,12 @@ constexpr double kArrowLength = 86.0;  // [design px]
 
 constexpr std::array<int, 4> kSizes = {48, 64, 128, 256};  // [px]
 
-double traceY(double x) {  // [design px]
+double TraceY(double x) {  // [design px]
     const double run = x - kOriginX;
     return kGroundY - kLaunchSlope * run * (1.0 - run / kRange);
 }
 
-void drawChart(QPainter& painter) {
+void DrawChart(QPainter& painter) {
     const QRectF sheet(8.0, 8.0, kDesign - 16.0, kDesign - 16.0);
     painter.setPen(QPen(QColor(kFrame), 4.0));
     painter.setBrush(QColor(kPaper));
@@ -64,17 +64,17 @@ void drawChart(QPainter& painter) {
     painter.drawLine(QPointF(kOriginX, kGroundY), QPointF(kOriginX, 24.0));
 }
 
-void drawTrace(QPainter& painter) {
+void DrawTrace(QPainter& painter) {
     QPainterPath trace(QPointF(kOriginX, kGroundY));
     for (double x = kOriginX + 2.0; x <= kBallX; x += 2.0) {
-        trace.lineTo(x, traceY(x));
+        trace.lineTo(x, TraceY(x));
     }
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(kTrace), 7.0, Qt::DashLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(trace);
 }
 
-void drawLaunchArrow(QPainter& painter) {
+void DrawLaunchArrow(QPainter& painter) {
     const double norm = std::hypot(1.0, kLaunchSlope);
     const QPointF along(1.0 / norm, -kLaunchSlope / norm);  // unit vector of the launch direction
     const QPointF across(-along.y(), along.x());
@@ -89,8 +89,8 @@ void drawLaunchArrow(QPainter& painter) {
     painter.drawPolygon(QPolygonF({tip, neck + across * 15.0, neck - across * 15.0}));
 }
 
-void drawBall(QPainter& painter) {
-    const QPointF centre(kBallX, traceY(kBallX));
+void DrawBall(QPainter& painter) {
+    const QPointF centre(kBallX, TraceY(kBallX));
     QRadialGradient shading(centre - QPointF(6.0, 6.0), kBallRadius * 1.4);
     shading.setColorAt(0.0, QColor(0xff, 0xc0, 0xc0));
     shading.setColorAt(0.45, QColor(kBall));
@@ -100,16 +100,16 @@ void drawBall(QPainter& painter) {
     painter.drawEllipse(centre, kBallRadius, kBallRadius);
 }
 
-QImage drawIcon(int size) {  // [px]
+QImage DrawIcon(int size) {  // [px]
     QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / kDesign, size / kDesign);
-    drawChart(painter);
-    drawTrace(painter);
-    drawLaunchArrow(painter);
-    drawBall(painter);
+    DrawChart(painter);
+    DrawTrace(painter);
+    DrawLaunchArrow(painter);
+    DrawBall(painter);
     painter.end();
     return icon.convertToFormat(QImage::Format_ARGB32);
 }
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     }
     for (const int size : kSizes) {
         const QString name = QStringLiteral("projectile-lab-%1.png").arg(size);
-        if (!drawIcon(size).save(dir.filePath(name), "PNG")) {
+        if (!DrawIcon(size).save(dir.filePath(name), "PNG")) {
             std::fprintf(stderr, "icon-generator: cannot write %s\n", qPrintable(dir.filePath(name)));
             return 1;
         }

@@ -19,7 +19,7 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-void onError(j_common_ptr info) {
+void OnError(j_common_ptr info) {
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
     (*info->err->format_message)(info, manager->message);
     std::longjmp(manager->escape, 1);
@@ -27,13 +27,13 @@ void onError(j_common_ptr info) {
 
 }  // namespace
 
-bool writeJpeg(const QString& path, const QImage& picture, int quality, QString& error) {
+bool WriteJpeg(const QString& path, const QImage& picture, int quality, QString& error) {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
 
     jpeg_compress_struct info{};
     ErrorManager manager{};
     info.err = jpeg_std_error(&manager.base);
-    manager.base.error_exit = onError;
+    manager.base.error_exit = OnError;
 
     unsigned char* buffer = nullptr;
     unsigned long size = 0;  // [bytes]

@@ -12,7 +12,6 @@ class TEdit : public toolkit::TEdit {
 public:
     using toolkit::TEdit::TEdit;
 
-    toolkit::TAlignment Alignment() const { return alignment_; }
     void SetAlignment(toolkit::TAlignment alignment);
 
 private:

@@ -4,6 +4,8 @@
 #include "ui/main.h"
 
 #include "model/answer_check.h"
+#include "model/lab_angles.h"
+#include "model/page_geometry.h"
 #include "model/ruler_reading.h"
 #include "model/throw_model.h"
 #include "toolkit/accessibility.h"
@@ -13,6 +15,8 @@
 #include "toolkit/pacer.h"
 #include "toolkit/screen.h"
 #include "toolkit/typed_character.h"
+
+#include <QScopedValueRollback>
 
 #include <chrono>
 
@@ -26,13 +30,11 @@ namespace {
 
 constexpr std::uint16_t kLabDisplayWidth = 1600;   // [px]
 constexpr std::uint16_t kLabDisplayHeight = 900;   // [px]
-constexpr int kShownPageWidth = 1385;              // [px]
-constexpr int kPageHeight = 850;                   // [px]
-constexpr QPoint kBallRest{96, 575};               // [px] in the experiment page
-constexpr int kChartOriginLeft = 100;              // [px] in the experiment page
-constexpr int kArrowFootRow = 581;                 // [px]: the row below the chart's origin
-constexpr int kOverlayWidth = 1000;                // [px]
-constexpr int kOverlayHeight = 500;                // [px]
+constexpr QPoint kBallRest{model::kBallRestLeft, model::kBallRestTop};           // [px] in the experiment page
+constexpr int kArrowFootRow = model::kOverlayTop + model::kOverlayHeight + 1;  // [px]: below the chart's origin
+
+// The entry's key handler hands the toolkit's typed characters to the model's filter as they are.
+static_assert(kBackspace == model::kBackspace);
 
 }  // namespace
 
@@ -71,7 +73,7 @@ void TmainForm::ShowPage(TGroupBox* page)
         TButton* Button;
     } pages[] = {{GB0, Btn_tit}, {GB1, Btn_teor}, {GB2, Btn_exp}, {GB3, Btn_vopr}};
     for (const auto& [box, button] : pages) {
-        box->resize(box == page ? kShownPageWidth : 0, kPageHeight);
+        box->resize(box == page ? model::kPageWidth : 0, model::kPageHeight);
         if (box == page)
             Img_str->move(Img_str->x(), button->y() + 1);
     }
@@ -82,7 +84,7 @@ void TmainForm::PrepareExperimentPage()
     TCanvas& overlay = Img_1->Canvas();
     overlay.Pen.Color = clBlack;
     overlay.Brush.Color = clBlue;
-    overlay.FillRect(0, 0, kOverlayWidth, kOverlayHeight);
+    overlay.FillRect(0, 0, model::kOverlayWidth, model::kOverlayHeight);
     Img_1->SetTransparent(true);
     Edit_prov->setVisible(false);
     Edit_prov->SetAlignment(taCenter);
@@ -94,10 +96,9 @@ void TmainForm::PrepareExperimentPage()
 void TmainForm::RadioGroup1Click(QObject*)
 {
     const int index = RadioGroup1->ItemIndex();
-    TImage* const arrows[] = {Img_15, Img_30, Img_45, Img_60, Img_75};
-    SelectedAngle = 15 * (index + 1);
-    Img_vek->Picture().Assign(arrows[index]->Picture());
-    Img_vek->move(kChartOriginLeft, kArrowFootRow - Img_vek->height());
+    SelectedAngle = model::AngleOfItem(index)->Degrees;
+    Img_vek->Picture().Assign(ArrowOfItem(static_cast<std::size_t>(index))->Picture());
+    Img_vek->move(model::kChartOriginLeft, kArrowFootRow - Img_vek->height());
     Img_shar->move(kBallRest);
     Img_shar->setAccessibleDescription(BallAtRestDescription);
 }
@@ -110,11 +111,7 @@ void TmainForm::SB1Click(QObject*)
     }
     if (FlightRunning)
         return;
-    FlightRunning = true;
-    struct FlightEnd {
-        bool& running;
-        ~FlightEnd() { running = false; }
-    } flightEnd{FlightRunning};
+    const QScopedValueRollback flightEnd(FlightRunning, true);
 
     const model::ThrowFlight flight(SelectedAngle);
     LaunchAngle = flight.LaunchAngle();
@@ -138,7 +135,7 @@ void TmainForm::SpeedButton1Click(QObject*)
     Img_shar->move(kBallRest);
     Img_shar->setAccessibleDescription(BallAtRestDescription);
     Img_vek->Picture().Clear();
-    Img_1->Canvas().FillRect(0, 0, kOverlayWidth, kOverlayHeight);
+    Img_1->Canvas().FillRect(0, 0, model::kOverlayWidth, model::kOverlayHeight);
     Img_1->SetTransparent(true);
     Edit_d->setText(QString());
     Edit_prov->setVisible(false);

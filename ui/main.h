@@ -109,6 +109,8 @@ public:
 
     void ShowPage(toolkit::TGroupBox* page);
     void PrepareExperimentPage();
+    // The arrow of the angle choice's item itemIndex, one per angle of model/lab_angles.h.
+    toolkit::TImage*& ArrowOfItem(std::size_t itemIndex);
 
     // Angle of the last item chosen [degrees]; 0 until one is chosen.
     std::int32_t SelectedAngle = 0;
@@ -118,6 +120,7 @@ public:
     bool FlightRunning = false;
 
 private:
+    void NameComponents();
     void DefineWindow();
     void DefineTitlePage();
     void DefineTheoryPage();

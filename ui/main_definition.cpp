@@ -2,6 +2,8 @@
 // also the paint order within a page and the keyboard's Tab order. Handlers are connected at the end.
 #include "ui/main.h"
 
+#include "model/lab_angles.h"
+#include "model/page_geometry.h"
 #include "toolkit/colors.h"
 
 using namespace toolkit;
@@ -15,7 +17,14 @@ const TFont TimesNewRoman24{.Name = "Times New Roman", .Height = -24};
 const TFont TimesNewRoman24Italic{.Name = "Times New Roman", .Height = -24, .Italic = true};
 const TFont MSSansSerif8{.Name = "MS Sans Serif", .Height = -11};
 
-constexpr int kPageWidthInDefinition = 1385;  // [px]: the experiment page; FormCreate shows the title page
+// The angle choice's items, one per angle: "15 градусов" …
+QStringList AngleItems()
+{
+    QStringList items;
+    for (const model::LabAngle& angle : model::kLabAngles)
+        items << QString::number(angle.Degrees) + " градусов";
+    return items;
+}
 
 }  // namespace
 
@@ -41,6 +50,7 @@ TmainForm::TmainForm()
     DefineTheoryPage();
     DefineExperimentPage();
     DefineQuestionsPage();
+    NameComponents();
 
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
     OnDestroy = [this](QObject* sender) { FormDestroy(sender); };
@@ -60,6 +70,38 @@ TmainForm::TmainForm()
     Edit_d->OnKeyPress = [this](QObject* sender, char32_t& key) { Edit_dKeyPress(sender, key); };
 }
 
+// Every component is named after its field, as generated form code does: tests find a component by its name,
+// and Qt's messages name it.
+void TmainForm::NameComponents()
+{
+#define LAB_NAME(field) field->setObjectName(QStringLiteral(#field))
+    // Window frame and page buttons.
+    LAB_NAME(Btn_close); LAB_NAME(Btn_tit); LAB_NAME(Btn_vopr); LAB_NAME(Btn_exp); LAB_NAME(Btn_teor); LAB_NAME(GB0);
+    LAB_NAME(GB1); LAB_NAME(GB2); LAB_NAME(GB3); LAB_NAME(Img_str); LAB_NAME(Img_15); LAB_NAME(Img_30);
+    LAB_NAME(Img_45); LAB_NAME(Img_60); LAB_NAME(Img_75);
+    // Title page.
+    LAB_NAME(Shape1); LAB_NAME(Image2); LAB_NAME(Label1); LAB_NAME(Image1);
+    // Theory page.
+    LAB_NAME(Shape2); LAB_NAME(Label2); LAB_NAME(Label3); LAB_NAME(Shape3); LAB_NAME(Label4); LAB_NAME(Shape4);
+    LAB_NAME(Label6); LAB_NAME(Label7); LAB_NAME(Image6);
+    // Experiment page.
+    LAB_NAME(Img_lin1); LAB_NAME(Image5); LAB_NAME(Img_shar); LAB_NAME(Label13); LAB_NAME(Label14); LAB_NAME(Label15);
+    LAB_NAME(Label16); LAB_NAME(Label21); LAB_NAME(Label22); LAB_NAME(Label23); LAB_NAME(Img_vek); LAB_NAME(Img_1);
+    LAB_NAME(Image4); LAB_NAME(Image3); LAB_NAME(Label20); LAB_NAME(GroupBox1); LAB_NAME(RadioGroup1); LAB_NAME(SB1);
+    LAB_NAME(Edit_d); LAB_NAME(Label12); LAB_NAME(SpeedButton3); LAB_NAME(SpeedButton1); LAB_NAME(Edit_prov);
+    // Control-questions page.
+    LAB_NAME(Shape5); LAB_NAME(Label8); LAB_NAME(Label9); LAB_NAME(Label10); LAB_NAME(Shape6); LAB_NAME(Label11);
+    LAB_NAME(Label5); LAB_NAME(Shape7); LAB_NAME(Label18); LAB_NAME(Shape8); LAB_NAME(Label17); LAB_NAME(Label19);
+#undef LAB_NAME
+}
+
+TImage*& TmainForm::ArrowOfItem(std::size_t itemIndex)
+{
+    TImage** const arrows[] = {&Img_15, &Img_30, &Img_45, &Img_60, &Img_75};
+    static_assert(std::size(arrows) == model::kLabAngles.size());
+    return *arrows[itemIndex];
+}
+
 void TmainForm::DefineWindow()
 {
     QWidget* window = Client();
@@ -68,30 +110,26 @@ void TmainForm::DefineWindow()
     Btn_vopr = new TButton(window, {.Bounds = {1414, 700, 160, 28}, .Caption = "вопросы", .Font = Arial24});
     Btn_exp = new TButton(window, {.Bounds = {1414, 660, 160, 28}, .Caption = "опыт", .Font = Arial24});
     Btn_teor = new TButton(window, {.Bounds = {1414, 620, 160, 28}, .Caption = "теория", .Font = Arial24});
-    GB0 = new TGroupBox(window, {.Bounds = {8, 8, 0, 850}, .Caption = "Лабораторная работа", .Font = Arial24});
-    GB1 = new TGroupBox(window, {.Bounds = {8, 8, 0, 850}, .Caption = "Немного теории", .Font = Arial24});
-    GB2 = new TGroupBox(window, {.Bounds = {8, 8, kPageWidthInDefinition, 850}, .Caption = "Эксперимент",
+    GB0 = new TGroupBox(window, {.Bounds = {8, 8, 0, model::kPageHeight}, .Caption = "Лабораторная работа",
                                  .Font = Arial24});
-    GB3 = new TGroupBox(window, {.Bounds = {8, 8, 0, 850}, .Caption = "Контрольные вопросы", .Font = Arial24});
+    GB1 = new TGroupBox(window, {.Bounds = {8, 8, 0, model::kPageHeight}, .Caption = "Немного теории",
+                                 .Font = Arial24});
+    GB2 = new TGroupBox(window, {.Bounds = {8, 8, model::kPageWidth, model::kPageHeight}, .Caption = "Эксперимент",
+                                 .Font = Arial24});
+    GB3 = new TGroupBox(window, {.Bounds = {8, 8, 0, model::kPageHeight}, .Caption = "Контрольные вопросы",
+                                 .Font = Arial24});
     Img_str = new TImage(window, {.Bounds = {1401, 560, 10, 25}, .Picture = ":/assets/marker.gif",
                                   .Transparent = true, .AccessibleName = "Указатель страницы",
                                   .AccessibleDescription = "Серый треугольник у кнопки открытой страницы"});
-    // The arrow store: never shown, only copied from by the angle choice.
-    Img_15 = new TImage(window, {.Bounds = {1424, 48, 105, 17}, .Picture = ":/assets/arrow_15.gif",
-                                 .Transparent = true, .Visible = false, .AccessibleName = "Стрелка 15°",
-                                 .AccessibleDescription = "Красная стрелка под углом 15° к горизонту"});
-    Img_30 = new TImage(window, {.Bounds = {1424, 72, 105, 17}, .Picture = ":/assets/arrow_30.gif",
-                                 .Transparent = true, .Visible = false, .AccessibleName = "Стрелка 30°",
-                                 .AccessibleDescription = "Красная стрелка под углом 30° к горизонту"});
-    Img_45 = new TImage(window, {.Bounds = {1424, 96, 105, 17}, .Picture = ":/assets/arrow_45.gif",
-                                 .Transparent = true, .Visible = false, .AccessibleName = "Стрелка 45°",
-                                 .AccessibleDescription = "Красная стрелка под углом 45° к горизонту"});
-    Img_60 = new TImage(window, {.Bounds = {1424, 120, 105, 17}, .Picture = ":/assets/arrow_60.gif",
-                                 .Transparent = true, .Visible = false, .AccessibleName = "Стрелка 60°",
-                                 .AccessibleDescription = "Красная стрелка под углом 60° к горизонту"});
-    Img_75 = new TImage(window, {.Bounds = {1424, 144, 105, 17}, .Picture = ":/assets/arrow_75.gif",
-                                 .Transparent = true, .Visible = false, .AccessibleName = "Стрелка 75°",
-                                 .AccessibleDescription = "Красная стрелка под углом 75° к горизонту"});
+    // The arrow store: never shown, only copied from by the angle choice; a column of one arrow per angle.
+    for (std::size_t item = 0; item < model::kLabAngles.size(); ++item) {
+        const QString degrees = QString::number(model::kLabAngles[item].Degrees);
+        ArrowOfItem(item) = new TImage(window, {.Bounds = {1424, 48 + 24 * static_cast<int>(item), 105, 17},
+                                                .Picture = ":/assets/arrow_" + degrees + ".gif", .Transparent = true,
+                                                .Visible = false, .AccessibleName = "Стрелка " + degrees + "°",
+                                                .AccessibleDescription = "Красная стрелка под углом " + degrees +
+                                                                         "° к горизонту"});
+    }
 }
 
 void TmainForm::DefineTitlePage()
@@ -135,8 +173,9 @@ void TmainForm::DefineExperimentPage()
     Image5 = new TImage(GB2, {.Bounds = {85, 80, 15, 501}, .Picture = ":/assets/ruler_vertical.gif",
                               .AutoSize = true, .AccessibleName = "Вертикальная линейка",
                               .AccessibleDescription = "Шкала высоты от 0 до 5 м"});
-    Img_shar = new TImage(GB2, {.Bounds = {96, 575, 10, 10}, .Picture = ":/assets/ball.gif", .AutoSize = true,
-                                .Transparent = true, .AccessibleName = "Шар",
+    Img_shar = new TImage(GB2, {.Bounds = {model::kBallRestLeft, model::kBallRestTop, 10, 10},
+                                .Picture = ":/assets/ball.gif", .AutoSize = true, .Transparent = true,
+                                .AccessibleName = "Шар",
                                 .AccessibleDescription = BallAtRestDescription});
     Label13 = new TLabel(GB2, {.Bounds = {94, 598, 1045, 24}, .Caption = "0              1                2              3               4              5               6               7               8              9              10, м", .Font = Arial21,
                                .Transparent = true});
@@ -149,7 +188,9 @@ void TmainForm::DefineExperimentPage()
     Img_vek = new TImage(GB2, {.Bounds = {100, 480, 105, 105}, .AutoSize = true, .Transparent = true,
                                .AccessibleName = "Стрелка угла бросания",
                                .AccessibleDescription = "Красная стрелка под выбранным углом бросания"});
-    Img_1 = new TImage(GB2, {.Bounds = {100, 80, 1000, 500}, .Transparent = true,
+    Img_1 = new TImage(GB2, {.Bounds = {model::kOverlayLeft, model::kOverlayTop, model::kOverlayWidth,
+                                        model::kOverlayHeight},
+                             .Transparent = true,
                              .AccessibleName = "Поле полёта",
                              .AccessibleDescription = "Чёрная линия показывает путь шара после броска"});
     Image4 = new TImage(GB2, {.Bounds = {1160, 24, 212, 54}, .Picture = ":/assets/initial_speed.gif",
@@ -162,8 +203,7 @@ void TmainForm::DefineExperimentPage()
                                .Font = Arial24, .Transparent = true});
     GroupBox1 = new TGroupBox(GB2, {.Bounds = {8, 640, 585, 200}, .Caption = "Дальность полета", .Font = Arial24});
     RadioGroup1 = new TRadioGroup(GroupBox1, {.Bounds = {232, 24, 185, 169}, .Caption = "угол бросания",
-                                              .Items = {"15 градусов", "30 градусов", "45 градусов", "60 градусов",
-                                                        "75 градусов"}});
+                                              .Items = AngleItems()});
     SB1 = new TSpeedButton(GroupBox1, {.Bounds = {424, 19, 145, 28}, .Caption = "бросок", .Font = Arial24});
     Edit_d = new edit_interceptor::TEdit(GroupBox1, {.Bounds = {424, 51, 145, 33}, .Flat = true,
                                                       .AccessibleName = "Дальность, м"});

@@ -20,7 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lab_e2e  # noqa: E402
-import lab_program_e2e as lab  # noqa: E402
+import lab_run as lab  # noqa: E402
 
 WAIT = lab.WAIT                 # [s] bound of every wait for the program
 SETTLE = 0.7                    # [s] for a window manager to act on a request, before its outcome is read
@@ -316,7 +316,7 @@ class SmallPanel(unittest.TestCase):
                     for y in range(0, lab.PAGE_SIZE[1], 25) for x in range(0, lab.PAGE_SIZE[0], 25)]
 
         def click_button(top):
-            lab_e2e.click(*point(*lab._box_centre(lab.BUTTON_LEFT, top, *lab.BUTTON_SIZE)))
+            lab_e2e.click(*point(*lab.box_centre(lab.BUTTON_LEFT, top, *lab.BUTTON_SIZE)))
 
         lab_e2e.wait_for(lambda: lab_e2e.active_window() == window or lab_e2e.input_focus() == window, WAIT,
                          what="keyboard focus on the window")
@@ -338,27 +338,27 @@ class SmallPanel(unittest.TestCase):
         lab_e2e.click(*group_box1(lab.RADIO_GROUP1[0] + 60,
                                   lab.RADIO_GROUP1[1] + lab.RADIO_CAPTION_HEIGHT + 2 * item_height + item_height // 2))
         time.sleep(0.3)
-        lab_e2e.click(*group_box1(*lab._box_centre(*lab.SB1)))
+        lab_e2e.click(*group_box1(*lab.box_centre(*lab.SB1)))
         time.sleep(lab.FLIGHT_45_DURATION + 1.0)
         image = lab_e2e.grab_screen()
         path = [point(lab.PAGE_ORIGIN[0] + x, lab.PAGE_ORIGIN[1] + y) for x, y in lab.trace_points_45()]
-        missing = [p for p in path if not any(lab._is_black(image.rgb(p[0] + dx, p[1] + dy))
+        missing = [p for p in path if not any(lab.is_black(image.rgb(p[0] + dx, p[1] + dy))
                                               for dx in range(-3, 4) for dy in range(-3, 4))]
         self.assertEqual(missing, [], "the trace of the throw")
 
-        lab_e2e.click(*group_box1(*lab._box_centre(*lab.EDIT_D)))
+        lab_e2e.click(*group_box1(*lab.box_centre(*lab.EDIT_D)))
         lab_e2e.type_text("10")
-        lab_e2e.click(*group_box1(*lab._box_centre(*lab.SPEED_BUTTON3)))
+        lab_e2e.click(*group_box1(*lab.box_centre(*lab.SPEED_BUTTON3)))
         left, top, box_width, box_height = lab.EDIT_PROV
         x0, y0 = point(lab.PAGE_ORIGIN[0] + left, lab.PAGE_ORIGIN[1] + top)
         x1, y1 = point(lab.PAGE_ORIGIN[0] + left + box_width, lab.PAGE_ORIGIN[1] + top + box_height)
 
         def green_verdict():
             image = lab_e2e.grab_screen()
-            return sum(1 for y in range(y0, y1) for x in range(x0, x1) if lab._is_green(image.rgb(x, y))) >= 15
+            return sum(1 for y in range(y0, y1) for x in range(x0, x1) if lab.is_green(image.rgb(x, y))) >= 15
         lab_e2e.wait_for(green_verdict, WAIT, interval=0.2, what="the green verdict")
 
-        lab_e2e.click(*group_box1(*lab._box_centre(*lab.EDIT_D)))
+        lab_e2e.click(*group_box1(*lab.box_centre(*lab.EDIT_D)))
         lab_e2e.key("Escape")
         self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
         self.assertEqual(lab_e2e.screen_size(), start_size)
@@ -369,7 +369,7 @@ class SmallPanel(unittest.TestCase):
         stable_frame(window)
         client = lab_e2e.client_geometry(window)
         scale = min(start_size[0] / lab.LAB_SCREEN[0], start_size[1] / lab.LAB_SCREEN[1])
-        x, y = lab._box_centre(lab.BUTTON_LEFT, lab.EXIT_BUTTON_TOP, *lab.BUTTON_SIZE)
+        x, y = lab.box_centre(lab.BUTTON_LEFT, lab.EXIT_BUTTON_TOP, *lab.BUTTON_SIZE)
         lab_e2e.click(client.x + round(x * scale), client.y + round(y * scale))
         self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
         self.assertEqual(lab_e2e.screen_size(), start_size)

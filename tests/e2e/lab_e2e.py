@@ -6,11 +6,15 @@ xrandr (screen size) and ImageMagick's import (screenshots). DISPLAY must name t
 xharness.py sets it for the command it runs.
 """
 
+import os
 import re
 import struct
 import subprocess
-import time
+import sys
 from dataclasses import dataclass
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xharness  # noqa: E402
 
 TOOL_TIMEOUT = 10.0  # [s] for every single tool call
 
@@ -25,14 +29,10 @@ def _tool(*command):
 
 def wait_for(condition, timeout, interval=0.05, what="condition"):
     """Polls condition() until it returns a true value, which is returned; TimeoutError after timeout [s]."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise TimeoutError(f"{what} not reached within {timeout} s")
-        time.sleep(interval)
+    value = xharness.wait_until(condition, timeout, interval)
+    if not value:
+        raise TimeoutError(f"{what} not reached within {timeout} s")
+    return value
 
 
 class StartedInWith:

@@ -22,7 +22,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lab_e2e  # noqa: E402
-import lab_program_e2e as lab  # noqa: E402
+import lab_run as lab  # noqa: E402
 
 WAIT = lab.WAIT                   # [s] bound of every wait for the program
 END_WAIT = 8.0                    # [s] bound of the wait for the end once it was asked for
@@ -61,7 +61,7 @@ class EndRun(lab.LabRun):
     def red_arrow_pixels(self, image, left_offset=0):
         left, top, width, height = lab.ARROW_AREA
         box = (left + left_offset, top, width - left_offset, height)
-        return self.count_in_page_box(image, box, lambda colour: lab._near(colour, lab.ARROW_RED, 40))
+        return self.count_in_page_box(image, box, lambda colour: lab.near(colour, lab.ARROW_RED, 40))
 
 
 # Each way does what ends the program and returns None, or the moment [s, time.monotonic()] from which the
@@ -81,7 +81,7 @@ def by_escape_on(page):
 
 def by_escape_in_range_entry(run):
     run.open_page("experiment")
-    lab_e2e.click(*run.group_box1_point(*lab._box_centre(*lab.EDIT_D)))
+    lab_e2e.click(*run.group_box1_point(*lab.box_centre(*lab.EDIT_D)))
     lab_e2e.type_text("7")
     lab_e2e.key("Escape")
 
@@ -105,7 +105,7 @@ def throw_75(run):
         return run.red_arrow_pixels(image) >= 50 and run.red_arrow_pixels(image, NARROW_ARROW_WIDTH) == 0
     lab_e2e.wait_for(arrow_75_shown, WAIT, interval=0.1, what="the 75-degree arrow")
     thrown_at = time.monotonic()
-    lab_e2e.click(*run.group_box1_point(*lab._box_centre(*lab.SB1)))
+    lab_e2e.click(*run.group_box1_point(*lab.box_centre(*lab.SB1)))
     return thrown_at
 
 

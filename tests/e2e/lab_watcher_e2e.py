@@ -25,7 +25,7 @@ from typing import NamedTuple
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lab_e2e  # noqa: E402
 import lab_ends_e2e as ends  # noqa: E402
-import lab_program_e2e as lab  # noqa: E402
+import lab_run as lab  # noqa: E402
 import xharness  # noqa: E402
 
 RESTORE_LIMIT = 1.0     # [s] from the program's death to the display as it was at start

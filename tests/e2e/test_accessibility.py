@@ -18,7 +18,7 @@ from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lab_e2e  # noqa: E402
-import lab_program_e2e  # noqa: E402
+import lab_run  # noqa: E402
 import xharness  # noqa: E402
 
 SKIP = 77
@@ -151,7 +151,7 @@ class AccessibilityTree(unittest.TestCase):
     """The tree of the running program, then a check typed into the range entry and read from the verdict."""
 
     def setUp(self):
-        self.run_ = lab_program_e2e.LabRun(self)
+        self.run_ = lab_run.LabRun(self)
         self.run_.wait_placed((0, 0))
         self.run_.wait_page("title")
         self.application = lab_e2e.wait_for(lambda: find_application(self.run_.program.pid), WAIT,
@@ -160,7 +160,7 @@ class AccessibilityTree(unittest.TestCase):
 
     def show_page(self, page):
         """Clicks the page's button; the shown page's accessible objects are new, so the tree is read again."""
-        self.run_.click_button(lab_program_e2e.PAGE_BUTTON_TOPS[page])
+        self.run_.click_button(lab_run.PAGE_BUTTON_TOPS[page])
         self.run_.wait_page(page)
         self.nodes = read_tree(self.application)
 
@@ -234,10 +234,10 @@ class AccessibilityTree(unittest.TestCase):
         entry = self.find(RANGE_PANEL, pyatspi.ROLE_TEXT, RANGE_ENTRY).accessible
         extents = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         lab_e2e.click(extents.x + extents.width // 2, extents.y + extents.height // 2)
-        lab_e2e.click(*run.group_box1_point(*lab_program_e2e._box_centre(*lab_program_e2e.EDIT_D)))
+        lab_e2e.click(*run.group_box1_point(*lab_run.box_centre(*lab_run.EDIT_D)))
         lab_e2e.type_text("10")
         lab_e2e.wait_for(lambda: text_of(entry) == "10", WAIT, what="\"10\" in the range entry")
-        lab_e2e.click(*run.group_box1_point(*lab_program_e2e._box_centre(*lab_program_e2e.SPEED_BUTTON3)))
+        lab_e2e.click(*run.group_box1_point(*lab_run.box_centre(*lab_run.SPEED_BUTTON3)))
         # The verdict field that comes into view is a new accessible object.
         def verdict():
             self.nodes = read_tree(self.application)
@@ -331,8 +331,8 @@ class AccessibilityTree(unittest.TestCase):
 
 def main():
     global pyatspi
-    lab_program_e2e.PROGRAM = sys.argv.pop(1)
-    lab_program_e2e.load_pictures()
+    lab_run.PROGRAM = sys.argv.pop(1)
+    lab_run.load_pictures()
     try:
         with AccessibilityBuses():
             try:

@@ -25,7 +25,7 @@ from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lab_e2e  # noqa: E402
-import lab_program_e2e  # noqa: E402
+import lab_run  # noqa: E402
 import test_package  # noqa: E402
 import xharness  # noqa: E402
 
@@ -124,14 +124,14 @@ def run_program(test, command):
     with no angle chosen, then SIGTERM with the message box open."""
     seen = Seen()
     env = dict(PROGRAM_ENV, DISPLAY=os.environ["DISPLAY"])
-    run = lab_program_e2e.LabRun(test, command, env=env)
-    run.wait_placed(lab_program_e2e.centred_position(SCREEN))
+    run = lab_run.LabRun(test, command, env=env)
+    run.wait_placed(lab_run.centred_position(SCREEN))
     run.wait_page("title")
     seen.title_page = stable_screen()
     seen.cursor_library = "libXcursor.so.1" in Path(f"/proc/{run.program.pid}/maps").read_text()
-    run.click_button(lab_program_e2e.PAGE_BUTTON_TOPS["experiment"])
+    run.click_button(lab_run.PAGE_BUTTON_TOPS["experiment"])
     run.wait_page("experiment")
-    lab_e2e.click(*run.group_box1_point(*lab_program_e2e._box_centre(*lab_program_e2e.SB1)))
+    lab_e2e.click(*run.group_box1_point(*lab_run.box_centre(*lab_run.SB1)))
     lab_e2e.wait_for_window(name=BOX_TITLE, pid=run.program.pid, timeout=WAIT)
     seen.message_box = stable_screen()
     os.kill(run.program.pid, signal.SIGTERM)
@@ -165,7 +165,7 @@ class CleanDebianTest(unittest.TestCase):
         os.environ["DISPLAY"] = session.display
         os.environ.pop("WAYLAND_DISPLAY", None)
         os.environ.pop("QT_QPA_PLATFORM", None)
-        lab_program_e2e.load_pictures()
+        lab_run.load_pictures()
         cls.reference = None
 
     @classmethod

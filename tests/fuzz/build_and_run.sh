@@ -11,17 +11,9 @@ out=$(realpath -m "${2:-$repo/build/fuzz}")
 cxx=${CXX_FUZZ:-clang++}
 
 mkdir -p "$out"
-flags=(-std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
-       -fno-sanitize-recover=undefined -I"$repo")
-read -r -a qt_flags <<<"$(pkg-config --cflags Qt6Gui)"
-read -r -a qt_libs <<<"$(pkg-config --libs Qt6Gui)"
-
-for format in gif jpeg; do
-  echo "Building fuzz_$format"
-  "$cxx" "${flags[@]}" "${qt_flags[@]}" -o "$out/fuzz_$format" \
-    "$repo/tests/fuzz/fuzz_$format.cpp" "$repo/toolkit/${format}_image.cpp" \
-    "${qt_libs[@]}" -lgif -ljpeg
-done
+echo "Building fuzz_gif and fuzz_jpeg"
+(cd "$repo" && cmake --preset fuzz -B "$out" -DCMAKE_CXX_COMPILER="$cxx" >"$out/configure.log")
+cmake --build "$out" --target fuzz_gif fuzz_jpeg -j"$(nproc)"
 
 # Seeds: the committed pictures, and small variants (interlaced GIF, progressive and subsampled colour JPEG)
 # so that code paths the pictures do not take are reached from the first run. The corpus a run grows is kept

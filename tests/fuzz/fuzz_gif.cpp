@@ -1,6 +1,6 @@
 // libFuzzer target for the GIF picture decoder: any bytes must either decode or raise PictureError; a crash,
 // a sanitizer report, another exception or an exit from inside giflib is a fault of the decoder.
-#include "toolkit/gif_image.h"
+#include "toolkit/pictures/gif_image.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 // libFuzzer target for the JPEG picture decoder: any bytes must either decode or raise PictureError; a crash,
 // a sanitizer report, another exception or an exit from inside libjpeg is a fault of the decoder.
-#include "toolkit/jpeg_image.h"
+#include "toolkit/pictures/jpeg_image.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 // The controls the experiment page is built from, offscreen: the canvas's lines and fills with the rectangles
 // they report, the picture control's see-through colour and partial repaints, the radio group's click rule and
 // the entry's key filter, for typed and committed text.
-#include "toolkit/bitmap.h"
+#include "toolkit/pictures/bitmap.h"
 #include "toolkit/edit.h"
 #include "toolkit/image.h"
 #include "toolkit/radio_group.h"

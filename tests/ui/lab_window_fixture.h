@@ -3,7 +3,7 @@
 #pragma once
 
 #include "toolkit/application.h"
-#include "toolkit/display_backend.h"
+#include "toolkit/platform/display_backend.h"
 #include "toolkit/screen.h"
 #include "ui/main.h"
 
@@ -130,6 +130,16 @@ inline void EndLab()
 }
 
 // The window's client area as painted now.
+// The window's component named `name`, the name of its field in the window definition; the test stops when
+// there is none.
+inline QWidget* Component(const TmainForm* form, const QString& name)
+{
+    auto* component = form->findChild<QWidget*>(name);
+    if (component == nullptr)
+        qFatal("no component %s", qPrintable(name));
+    return component;
+}
+
 inline QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 }  // namespace lab_test

@@ -7,34 +7,11 @@
 #include <QFontMetrics>
 #include <QRegularExpression>
 
-#include <map>
-
 using namespace lab_test;
 
 namespace {
 
 using BlankRuns = QMap<int, int>;  // blanks in a run -> how many such runs
-
-// Every element of the three pages by its name in the window definition.
-QWidget* Element(TmainForm* form, const QString& name)
-{
-    const std::map<QString, QWidget*> elements{
-        {"GB0", form->GB0},         {"GB1", form->GB1},         {"GB3", form->GB3},
-        {"Shape1", form->Shape1},   {"Image2", form->Image2},   {"Label1", form->Label1},
-        {"Image1", form->Image1},   {"Shape2", form->Shape2},   {"Label2", form->Label2},
-        {"Label3", form->Label3},   {"Shape3", form->Shape3},   {"Label4", form->Label4},
-        {"Shape4", form->Shape4},   {"Label6", form->Label6},   {"Label7", form->Label7},
-        {"Image6", form->Image6},   {"Shape5", form->Shape5},   {"Label8", form->Label8},
-        {"Label9", form->Label9},   {"Label10", form->Label10}, {"Shape6", form->Shape6},
-        {"Label11", form->Label11}, {"Label5", form->Label5},   {"Shape7", form->Shape7},
-        {"Label18", form->Label18}, {"Shape8", form->Shape8},   {"Label17", form->Label17},
-        {"Label19", form->Label19},
-    };
-    const auto found = elements.find(name);
-    if (found == elements.end())
-        qFatal("no element %s", qPrintable(name));
-    return found->second;
-}
 
 // The page's own element that is painted last at a page point: the one whose pixel shows there; null: the page.
 QWidget* TopmostAt(QWidget* page, QPoint point)
@@ -114,8 +91,8 @@ void ContentPagesTest::pagesHoldTheirElementsInTableOrder()
     TmainForm* form = StartLab();
     QList<QWidget*> expected;
     for (const QString& name : elements)
-        expected << Element(form, name);
-    QCOMPARE(ChildWidgets(Element(form, page)), expected);
+        expected << Component(form, name);
+    QCOMPARE(ChildWidgets(Component(form, page)), expected);
 }
 
 void ContentPagesTest::framesOutlineExactlyTheirBox_data()
@@ -147,8 +124,8 @@ void ContentPagesTest::framesOutlineExactlyTheirBox()
     QFETCH(QString, shape);
     QFETCH(QRect, box);
     TmainForm* form = StartUnderScheme(yellow);
-    QWidget* pageBox = Element(form, page);
-    QWidget* frame = Element(form, shape);
+    QWidget* pageBox = Component(form, page);
+    QWidget* frame = Component(form, shape);
     QCOMPARE(frame->geometry(), box);
     const QImage image = Show(form, pageBox);
     const QRgb pageColour = Rgb(pageBox->palette().color(QPalette::Base));
@@ -224,8 +201,8 @@ void ContentPagesTest::picturesCoverTheirBoxOrLetThePageShow()
     QFETCH(QRect, box);
     QFETCH(bool, transparent);
     TmainForm* form = StartUnderScheme(yellow);
-    QWidget* pageBox = Element(form, page);
-    auto* image = static_cast<toolkit::TImage*>(Element(form, picture));
+    QWidget* pageBox = Component(form, page);
+    auto* image = static_cast<toolkit::TImage*>(Component(form, picture));
     QCOMPARE(image->geometry(), box);
     QCOMPARE(image->Transparent(), transparent);
     const QImage shown = Show(form, pageBox);
@@ -249,7 +226,7 @@ void ContentPagesTest::captionTextCellIsRowsZeroTo26()
     QFETCH(QString, page);
     QFETCH(QString, caption);
     TmainForm* form = StartUnderScheme(yellow);
-    auto* pageBox = static_cast<toolkit::TGroupBox*>(Element(form, page));
+    auto* pageBox = static_cast<toolkit::TGroupBox*>(Component(form, page));
     QCOMPARE(pageBox->title(), caption);
     QCOMPARE(QFontInfo(pageBox->font()).family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(pageBox->font().pixelSize(), 24);
@@ -329,7 +306,7 @@ void ContentPagesTest::labelsMatchTheirTable()
     QFETCH(QColor, textColour);
     QFETCH(bool, whiteBackground);
     TmainForm* form = StartUnderScheme(yellow);
-    auto* element = static_cast<toolkit::TLabel*>(Element(form, label));
+    auto* element = static_cast<toolkit::TLabel*>(Component(form, label));
     auto* page = element->parentWidget();
     const QRect geometry = element->geometry();
     QCOMPARE(geometry.topLeft(), box.topLeft());
@@ -367,7 +344,7 @@ void ContentPagesTest::wrappedLabelsBreakAsDesigned()
     QFETCH(int, wrapWidth);
     QFETCH(QStringList, breakBefore);
     TmainForm* form = StartLab();
-    auto* element = static_cast<toolkit::TLabel*>(Element(form, label));
+    auto* element = static_cast<toolkit::TLabel*>(Component(form, label));
     QString text = element->Caption();
     QCOMPARE(text.count(QStringLiteral("\r\n")), breakBefore.contains("Проведите") ? 1 : 0);
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -421,7 +398,7 @@ void ContentPagesTest::runsOfBlanksAreKept()
     QFETCH(int, blanks);
     QFETCH(BlankRuns, runs);
     TmainForm* form = StartLab();
-    auto* element = static_cast<toolkit::TLabel*>(Element(form, label));
+    auto* element = static_cast<toolkit::TLabel*>(Component(form, label));
     const QString caption = element->Caption();
     BlankRuns found;
     for (const auto& run : QRegularExpression(QStringLiteral(" {2,}")).globalMatch(caption))
@@ -467,7 +444,7 @@ void ContentPagesTest::questionHeadingsUseTheNumeroSign()
     QFETCH(int, question);
     TmainForm* form = StartLab();
     const QString expected = QStringLiteral("Вопрос ") + QChar(0x2116) + u' ' + QString::number(question);
-    QCOMPARE(static_cast<toolkit::TLabel*>(Element(form, label))->Caption(), expected);
+    QCOMPARE(static_cast<toolkit::TLabel*>(Component(form, label))->Caption(), expected);
 }
 
 void ContentPagesTest::nothingTakesFocusOrTheMouse_data()
@@ -497,7 +474,7 @@ void ContentPagesTest::nothingTakesFocusOrTheMouse()
 {
     QFETCH(QString, page);
     TmainForm* form = StartLab();
-    QWidget* pageBox = Element(form, page);
+    QWidget* pageBox = Component(form, page);
     form->ShowPage(static_cast<toolkit::TGroupBox*>(pageBox));
     QTRY_COMPARE(QApplication::focusWidget(), form->Btn_close);
     QCOMPARE(pageBox->focusPolicy(), Qt::NoFocus);
@@ -532,7 +509,7 @@ void ContentPagesTest::showingAPageAgainGivesTheSamePixels()
 {
     QFETCH(QString, page);
     TmainForm* form = StartLab();
-    QWidget* pageBox = Element(form, page);
+    QWidget* pageBox = Component(form, page);
     const QImage first = Show(form, pageBox);
     for (toolkit::TGroupBox* other : {form->GB0, form->GB1, form->GB2, form->GB3})
         form->ShowPage(other);

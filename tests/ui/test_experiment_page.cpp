@@ -19,6 +19,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace lab_test;
@@ -41,6 +42,35 @@ std::vector<model::ThrowStep> FlightOf(int angle)
     return steps;
 }
 
+// The first point of the overlay, every `step`-th row and column of it, where the page does not show the colour
+// `expected` gives for that overlay point (none: not compared); page points that the boxes `covering` (the
+// components lying above or below the overlay) take in are left out. `compared` counts the points compared.
+std::optional<QPoint> FirstOverlayPointAmiss(const QImage& page, std::initializer_list<QRect> covering, int step,
+                                             const std::function<std::optional<QColor>(QPoint)>& expected,
+                                             int* compared = nullptr)
+{
+    for (int y = 0; y < 500; y += step)
+        for (int x = 0; x < 1000; x += step) {
+            const QPoint onPage = kOverlayOrigin + QPoint(x, y);
+            if (std::any_of(covering.begin(), covering.end(), [onPage](const QRect& r) { return r.contains(onPage); }))
+                continue;
+            const std::optional<QColor> colour = expected(QPoint(x, y));
+            if (!colour)
+                continue;
+            if (page.pixelColor(onPage) != *colour)
+                return QPoint(x, y);
+            if (compared != nullptr)
+                ++*compared;
+        }
+    return std::nullopt;
+}
+
+// Says where the page shows what it should not.
+QByteArray Amiss(const std::optional<QPoint>& point)
+{
+    return point ? QStringLiteral("overlay point %1,%2").arg(point->x()).arg(point->y()).toUtf8() : QByteArray();
+}
+
 bool ChooseAngle(TmainForm* form, int index)
 {
     QRadioButton* item = form->RadioGroup1->Item(index);
@@ -54,7 +84,7 @@ const QImage& Overlay(TmainForm* form) { return form->Img_1->Picture().Graphic()
 
 bool OnPath(const std::vector<model::ThrowStep>& flight, QPoint ball)
 {
-    const int index = ball.x() - 95;
+    const int index = ball.x() - flight.front().BallLeft;
     return index >= 0 && index < static_cast<int>(flight.size()) && flight[index].BallTop == ball.y();
 }
 
@@ -244,16 +274,13 @@ void ExperimentPageTest::startsWithNothingChosenAndTheVerdictHidden()
     QCOMPARE(form_->Img_shar->pos(), kBallRest);
     QVERIFY(form_->Img_vek->Picture().Empty());
     QCOMPARE(Overlay(form_).size(), QSize(1000, 500));
-    const QImage page = Grab(form_->GB2);
     for (int y = 0; y < 500; y += 9)
-        for (int x = 0; x < 1000; x += 9) {
+        for (int x = 0; x < 1000; x += 9)
             QCOMPARE(Overlay(form_).pixelColor(x, y), toolkit::clBlue);
-            const QRect label20 = form_->Label20->geometry();
-            const QRect label23 = form_->Label23->geometry();
-            const QPoint onPage = kOverlayOrigin + QPoint(x, y);
-            if (!label20.contains(onPage) && !label23.contains(onPage) && !form_->Img_shar->geometry().contains(onPage))
-                QCOMPARE(page.pixelColor(onPage), pageColour_);
-        }
+    const std::optional<QPoint> amiss = FirstOverlayPointAmiss(
+        Grab(form_->GB2), {form_->Label20->geometry(), form_->Label23->geometry(), form_->Img_shar->geometry()}, 9,
+        [this](QPoint) { return pageColour_; });
+    QVERIFY2(!amiss, Amiss(amiss));
 }
 
 void ExperimentPageTest::arrowStandsOnTheChartOrigin_data()
@@ -370,21 +397,21 @@ void ExperimentPageTest::twoThrowsLeaveBothTracesAndTheBackgroundShowsThrough()
 
     // Blue overlay pixels show the page below, black ones show black, wherever nothing lies above the overlay
     // (the ball, a label) or below it (the arrow).
-    const QImage page = Grab(form_->GB2);
-    const QRect others[] = {form_->Img_shar->geometry(), form_->Label20->geometry(), form_->Label23->geometry(),
-                            form_->Img_vek->geometry()};
     int seen = 0;
-    for (int y = 0; y < 500; ++y)
-        for (int x = 0; x < 1000; ++x) {
-            const QPoint onPage = kOverlayOrigin + QPoint(x, y);
-            if (std::any_of(std::begin(others), std::end(others), [onPage](const QRect& r) { return r.contains(onPage); }))
-                continue;
-            const bool traced = overlay.pixelColor(x, y) == toolkit::clBlack;
-            if (!traced && (x + y) % 5 != 0)
-                continue;
-            QCOMPARE(page.pixelColor(onPage), traced ? toolkit::clBlack : pageColour_);
-            ++seen;
-        }
+    const std::optional<QPoint> amiss = FirstOverlayPointAmiss(
+        Grab(form_->GB2),
+        {form_->Img_shar->geometry(), form_->Label20->geometry(), form_->Label23->geometry(),
+         form_->Img_vek->geometry()},
+        1,
+        [&](QPoint point) -> std::optional<QColor> {
+            if (overlay.pixelColor(point) == toolkit::clBlack)
+                return toolkit::clBlack;
+            if ((point.x() + point.y()) % 5 != 0)
+                return std::nullopt;
+            return pageColour_;
+        },
+        &seen);
+    QVERIFY2(!amiss, Amiss(amiss));
     QVERIFY(seen > 90000);
 }
 
@@ -430,14 +457,10 @@ void ExperimentPageTest::resetClearsThePageButKeepsTheEntryColour()
             if (overlay.pixelColor(x, y) != toolkit::clBlue)
                 QFAIL(qPrintable(QString("overlay not cleared at %1,%2").arg(x).arg(y)));
     // The page shows neither trace nor arrow any more.
-    const QImage page = Grab(form_->GB2);
-    for (int y = 0; y < 500; y += 3)
-        for (int x = 0; x < 1000; x += 3) {
-            const QPoint onPage = kOverlayOrigin + QPoint(x, y);
-            if (!form_->Label20->geometry().contains(onPage) && !form_->Label23->geometry().contains(onPage) &&
-                !form_->Img_shar->geometry().contains(onPage))
-                QCOMPARE(page.pixelColor(onPage), pageColour_);
-        }
+    const std::optional<QPoint> amiss = FirstOverlayPointAmiss(
+        Grab(form_->GB2), {form_->Label20->geometry(), form_->Label23->geometry(), form_->Img_shar->geometry()}, 3,
+        [this](QPoint) { return pageColour_; });
+    QVERIFY2(!amiss, Amiss(amiss));
     // A new answer shows in the last verdict's colour.
     QTest::keyClicks(form_->Edit_d, "5");
     QCOMPARE(form_->Edit_d->FontColor(), toolkit::clRed);
@@ -718,9 +741,9 @@ void ExperimentPageTest::resetDuringAFlight()
     OnEveryPass([&] {
         const QPoint ball = form_->Img_shar->pos();
         if (resetAt < 0) {
-            if (!form_->FlightRunning || ball.x() < 95 + kResetAfter)
+            if (!form_->FlightRunning || ball.x() < flight[kResetAfter].BallLeft)
                 return true;
-            resetAt = ball.x() - 95;
+            resetAt = ball.x() - flight.front().BallLeft;
             QTest::mouseClick(form_->SpeedButton1, Qt::LeftButton);
             seen.push_back(form_->Img_shar->pos());
             return true;
@@ -733,7 +756,7 @@ void ExperimentPageTest::resetDuringAFlight()
     Throw(form_);
     QCOMPARE(seen.size(), 2u);
     QCOMPARE(seen[0], kBallRest);
-    QCOMPARE(seen[1].x(), 95 + resetAt + 1);
+    QCOMPARE(seen[1].x(), flight[resetAt + 1].BallLeft);
     QVERIFY(OnPath(flight, seen[1]));
     QCOMPARE(form_->Img_shar->pos(), QPoint(1095, 573));
 
@@ -759,7 +782,7 @@ void ExperimentPageTest::angleChoiceDuringAFlight()
     OnEveryPass([&] {
         const QPoint ball = form_->Img_shar->pos();
         if (!chosen) {
-            if (!form_->FlightRunning || ball.x() < 95 + kChooseAfter)
+            if (!form_->FlightRunning || ball.x() < flight[kChooseAfter].BallLeft)
                 return true;
             chosen = ChooseAngle(form_, 0);
             seen.push_back(form_->Img_shar->pos());
@@ -790,7 +813,7 @@ void ExperimentPageTest::pageSwitchDuringAFlight()
     EventCounter moves(form_->Img_shar, QEvent::Move);
     bool switched = false;
     OnEveryPass([&] {
-        if (!form_->FlightRunning || form_->Img_shar->x() < 95 + 500)
+        if (!form_->FlightRunning || form_->Img_shar->x() < flight[500].BallLeft)
             return true;
         QTest::mouseClick(form_->Btn_teor, Qt::LeftButton);
         switched = true;
@@ -815,6 +838,7 @@ void ExperimentPageTest::pageSwitchDuringAFlight()
 void ExperimentPageTest::closeDuringAFlightEndsAfterItsLastStep()
 {
     QVERIFY(ChooseAngle(form_, 2));
+    const std::vector<model::ThrowStep> flight = FlightOf(45);
     QStringList events;
     form_->OnDestroy = [&events, form = form_](QObject* sender) {
         events << QStringLiteral("destroy");
@@ -829,8 +853,8 @@ void ExperimentPageTest::closeDuringAFlightEndsAfterItsLastStep()
                       .arg(form->Img_shar->y())
                       .arg(form->isVisible());
     });
-    OnEveryPass([&events, form = form_] {
-        if (!form->FlightRunning || form->Img_shar->x() < 95 + 200)
+    OnEveryPass([&events, &flight, form = form_] {
+        if (!form->FlightRunning || form->Img_shar->x() < flight[200].BallLeft)
             return true;
         QTest::mouseClick(form->Btn_close, Qt::LeftButton);
         events << QStringLiteral("closed");
@@ -845,11 +869,12 @@ void ExperimentPageTest::closeDuringAFlightEndsAfterItsLastStep()
 void ExperimentPageTest::throwPressDuringAFlightIsIgnored()
 {
     QVERIFY(ChooseAngle(form_, 2));
+    const std::vector<model::ThrowStep> flight = FlightOf(45);
     EventCounter moves(form_->Img_shar, QEvent::Move);
     int pressedAt = -1;
     int afterPress = -1;
     OnEveryPass([&] {
-        if (!form_->FlightRunning || form_->Img_shar->x() < 95 + 600)
+        if (!form_->FlightRunning || form_->Img_shar->x() < flight[600].BallLeft)
             return true;
         pressedAt = moves.Count;
         Throw(form_);
@@ -868,6 +893,7 @@ void ExperimentPageTest::messageBoxDuringAFlightHoldsIt()
 {
     constexpr int kPassesWhileOpen = 50;
     QVERIFY(ChooseAngle(form_, 2));
+    const std::vector<model::ThrowStep> flight = FlightOf(45);
     EventCounter moves(form_->Img_shar, QEvent::Move);
     int openedAt = -1;
     int passesOpen = 0;
@@ -875,7 +901,7 @@ void ExperimentPageTest::messageBoxDuringAFlightHoldsIt()
     QString boxText;
     OnEveryPass([&] {
         if (openedAt < 0) {
-            if (!form_->FlightRunning || form_->Img_shar->x() < 95 + 300)
+            if (!form_->FlightRunning || form_->Img_shar->x() < flight[300].BallLeft)
                 return true;
             openedAt = moves.Count;
             // Returns once the box is answered, below.

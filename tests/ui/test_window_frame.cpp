@@ -136,7 +136,6 @@ void WindowFrameTest::windowIsCentredByTheLiveScreenSize()
 void WindowFrameTest::scrollBarsOnlyWhenTheClientAreaIsTooSmall()
 {
     TmainForm* form = StartLab();
-    RecordingDisplay::State& display = LabDisplay();
     auto* scroll = form->findChild<QScrollArea*>();
     QVERIFY(scroll);
     QVERIFY(!scroll->horizontalScrollBar()->isVisible());
@@ -151,7 +150,6 @@ void WindowFrameTest::scrollBarsOnlyWhenTheClientAreaIsTooSmall()
 void WindowFrameTest::startsOnTheTitlePageWithTheExitButtonFocused()
 {
     TmainForm* form = StartLab();
-    RecordingDisplay::State& display = LabDisplay();
     QTRY_COMPARE(QApplication::focusWidget(), form->Btn_close);
     QCOMPARE(form->GB0->width(), 1385);
     QCOMPARE(form->Img_str->y(), 581);
@@ -217,7 +215,6 @@ void WindowFrameTest::closeBoxEndsTheProgram()
 void WindowFrameTest::escapeClosesAndStillReachesTheFocusedControl()
 {
     TmainForm* form = StartLab();
-    RecordingDisplay::State& display = LabDisplay();
     form->ShowPage(form->GB2);
     form->Edit_d->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), form->Edit_d);
@@ -249,7 +246,6 @@ void WindowFrameTest::enterOrSpaceOnTheExitButtonEnds()
 {
     QFETCH(int, key);
     TmainForm* form = StartLab();
-    RecordingDisplay::State& display = LabDisplay();
     QTRY_COMPARE(QApplication::focusWidget(), form->Btn_close);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QVERIFY(toolkit::Application.Terminated());
@@ -314,7 +310,6 @@ void WindowFrameTest::showPageSetsWidthsAndMarker()
     QFETCH(int, from);
     QFETCH(int, to);
     TmainForm* form = StartLab();
-    RecordingDisplay::State& display = LabDisplay();
     toolkit::TButton* const buttons[] = {form->Btn_tit, form->Btn_teor, form->Btn_exp, form->Btn_vopr};
     toolkit::TGroupBox* const pages[] = {form->GB0, form->GB1, form->GB2, form->GB3};
     QTest::mouseClick(buttons[from], Qt::LeftButton);

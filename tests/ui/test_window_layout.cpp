@@ -8,37 +8,12 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
-#include <map>
-
 using namespace lab_test;
 
 namespace {
 
 const QColor kBackdrop{255, 0, 255};       // drawn under a widget to see what it leaves unpainted
 constexpr int kSideBearings = 5;           // [px]: a caption's ink is this much narrower than its advance, at most
-
-// Every fixed component by its name in the window definition.
-QWidget* Component(TmainForm* form, const QString& name)
-{
-    const std::map<QString, QWidget*> components{
-        {"GB2", form->GB2},           {"Img_lin1", form->Img_lin1},   {"Image5", form->Image5},
-        {"Img_shar", form->Img_shar}, {"Label13", form->Label13},     {"Label14", form->Label14},
-        {"Label15", form->Label15},   {"Label16", form->Label16},     {"Label21", form->Label21},
-        {"Label22", form->Label22},   {"Label23", form->Label23},     {"Img_vek", form->Img_vek},
-        {"Img_1", form->Img_1},       {"Image4", form->Image4},       {"Image3", form->Image3},
-        {"Label20", form->Label20},   {"GroupBox1", form->GroupBox1}, {"Edit_prov", form->Edit_prov},
-        {"RadioGroup1", form->RadioGroup1}, {"SB1", form->SB1},       {"Edit_d", form->Edit_d},
-        {"Label12", form->Label12},   {"SpeedButton3", form->SpeedButton3}, {"SpeedButton1", form->SpeedButton1},
-        {"Btn_close", form->Btn_close}, {"Btn_tit", form->Btn_tit},   {"Btn_vopr", form->Btn_vopr},
-        {"Btn_exp", form->Btn_exp},   {"Btn_teor", form->Btn_teor},   {"Img_str", form->Img_str},
-        {"Img_15", form->Img_15},     {"Img_30", form->Img_30},       {"Img_45", form->Img_45},
-        {"Img_60", form->Img_60},     {"Img_75", form->Img_75},
-    };
-    const auto found = components.find(name);
-    if (found == components.end())
-        qFatal("no component %s", qPrintable(name));
-    return found->second;
-}
 
 // The columns of a box that hold a dark pixel (text ink, anti-aliasing aside): first and last, or -1, -1.
 std::pair<int, int> InkColumns(const QImage& image, QRect box)
@@ -103,6 +78,7 @@ private slots:
         EndLab();
         QApplication::setPalette(defaultPalette_);
     }
+    void componentsAreNamedOnceEach();
 
     void componentsStandInTheirPaintOrder_data();
     void componentsStandInTheirPaintOrder();
@@ -140,6 +116,26 @@ private:
 
     QPalette defaultPalette_;
 };
+
+// Every component carries its field's name, and no two widgets share a name of ours (Qt's own begin with
+// "qt_"): a test that finds a component by its name finds that one.
+void WindowLayoutTest::componentsAreNamedOnceEach()
+{
+    TmainForm* form = StartLab();
+    QMap<QString, int> uses;
+    for (const QWidget* widget : form->findChildren<QWidget*>())
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+            ++uses[widget->objectName()];
+    for (auto use = uses.cbegin(); use != uses.cend(); ++use)
+        QVERIFY2(use.value() == 1, qPrintable(use.key()));
+    const struct {
+        const char* Name;
+        QWidget* Field;
+    } samples[] = {{"Btn_close", form->Btn_close}, {"GB2", form->GB2}, {"Img_75", form->Img_75},
+                   {"Edit_d", form->Edit_d}, {"Label19", form->Label19}};
+    for (const auto& [name, field] : samples)
+        QCOMPARE(Component(form, name), field);
+}
 
 void WindowLayoutTest::componentsStandInTheirPaintOrder_data()
 {
@@ -454,7 +450,6 @@ void WindowLayoutTest::entriesAreFlatWithTheirFontAndAlignment()
     QCOMPARE(field->parentWidget(), Component(form, parent));
     QCOMPARE(field->geometry(), geometry);
     RequireFont(field->font(), kSans, 24);
-    QCOMPARE(int(field->Alignment()), alignment);
     const Qt::Alignment horizontal = alignment == toolkit::taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
     QCOMPARE(field->alignment() & Qt::AlignHorizontal_Mask, horizontal);
     QCOMPARE(field->layoutDirection(), Qt::LeftToRight);

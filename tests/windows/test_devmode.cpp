@@ -1,7 +1,7 @@
 // Checks the display-mode record the Windows backend hands to ChangeDisplaySettingsA, byte by byte at the
 // offsets Windows reads them from: built with the cross compiler, run on Windows or under wine.
 // Exit code 0 when every case holds, 1 otherwise; each mismatch is printed.
-#include "toolkit/user32_display_backend.h"
+#include "toolkit/platform/user32_display_backend.h"
 
 #include <cstddef>
 #include <cstdint>

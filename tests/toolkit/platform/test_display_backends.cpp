@@ -1,0 +1,352 @@
+// The display-mode backends and the Xlib helpers against a real X server: the Xorg dummy driver with openbox
+// (modes can be switched, a window manager answers) or Xvfb without a window manager (one fixed mode). The
+// end-to-end harness starts the server and names the cases that fit it on the command line.
+#include "toolkit/platform/display_backend.h"
+#include "toolkit/platform/x11_display_configuration.h"
+#include "toolkit/platform/x11_session.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <chrono>
+#include <memory>
+
+using toolkit::DisplaySize;
+
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using XConnection = std::unique_ptr<Display, DisplayCloser>;
+
+// What the server says, through a tool that shares no code with the backends.
+// xrandr's report; empty when it fails.
+QString Xrandr(const QString& argument)
+{
+    QProcess xrandr;
+    xrandr.start("xrandr", {argument});
+    if (!xrandr.waitForFinished(10000) || xrandr.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromLocal8Bit(xrandr.readAllStandardOutput());
+}
+
+DisplaySize XrandrCurrentSize()
+{
+    const QString out = Xrandr("-q");
+    const QRegularExpressionMatch match = QRegularExpression(R"(current (\d+) x (\d+))").match(out);
+    return match.hasMatch() ? DisplaySize{match.captured(1).toInt(), match.captured(2).toInt()} : DisplaySize{};
+}
+
+QStringList XrandrModes()
+{
+    QStringList modes;
+    const QString out = Xrandr("-q");
+    auto it = QRegularExpression(R"(^\s+(\d+x\d+)\s)", QRegularExpression::MultilineOption).globalMatch(out);
+    while (it.hasNext()) {
+        modes << it.next().captured(1);
+    }
+    return modes;
+}
+
+// xrandr --listmonitors: one "name WxH+X+Y" per monitor.
+QStringList XrandrMonitors()
+{
+    QStringList monitors;
+    const QString out = Xrandr("--listmonitors");
+    auto it = QRegularExpression(R"(^\s*\d+: [+*]*(\S+) (\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+))",
+                                 QRegularExpression::MultilineOption)
+                  .globalMatch(out);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        monitors << QStringLiteral("%1 %2x%3+%4+%5")
+                        .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(4),
+                             match.captured(5));
+    }
+    return monitors;
+}
+
+// The configuration as a connection opened now finds it.
+std::optional<toolkit::x11::DisplayConfiguration> FreshConfiguration()
+{
+    const XConnection fresh(XOpenDisplay(nullptr));
+    return toolkit::x11::DisplayConfiguration::Capture(fresh.get());
+}
+
+QString Text(DisplaySize size)
+{
+    return QStringLiteral("%1x%2").arg(size.Width).arg(size.Height);
+}
+
+int errors_seen_by_test_handler = 0;
+int TestHandler(Display*, XErrorEvent*)
+{
+    ++errors_seen_by_test_handler;
+    return 0;
+}
+
+// A window on a connection of its own, as the form's window would be before it is shown.
+struct TestWindow {
+    XConnection connection{XOpenDisplay(nullptr)};
+    Window window = 0;
+
+    TestWindow(unsigned width, unsigned height)
+    {
+        window = XCreateSimpleWindow(connection.get(), DefaultRootWindow(connection.get()), 0, 0, width, height, 0,
+                                     0, 0);
+        XFlush(connection.get());
+    }
+    ~TestWindow()
+    {
+        XDestroyWindow(connection.get(), window);
+        XFlush(connection.get());
+    }
+};
+
+// The window manager's frame around a mapped client: the ancestor that is a child of the root.
+QRect TopLevelFrame(Display* display, Window window)
+{
+    Window current = window;
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, current, &root, &parent, &children, &count) == 0) {
+            return {};
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root) {
+            break;
+        }
+        current = parent;
+    }
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, current, &attributes);
+    return QRect(attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+                 attributes.height + 2 * attributes.border_width);
+}
+
+}  // namespace
+
+class DisplayBackendTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(toolkit::x11::DisplayReachable(), "no X server on $DISPLAY");
+        backend_ = toolkit::CreateX11DisplayBackend();
+        QVERIFY(backend_ != nullptr);
+        start_size_ = XrandrCurrentSize();
+        QVERIFY2(start_size_.Width > 0, "xrandr gave no current size");
+    }
+
+    void cleanupTestCase()
+    {
+        if (backend_ != nullptr && start_size_.Width > 0) {
+            backend_->RequestSize(start_size_.Width, start_size_.Height);
+        }
+    }
+
+    // Any server.
+    void primarySizeMatchesXrandr() { QCOMPARE(Text(backend_->PrimarySize()), Text(start_size_)); }
+
+    void displayUnreachableWithoutServer()
+    {
+        const QByteArray display = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":32000");
+        const bool reachable = toolkit::x11::DisplayReachable();
+        const auto unreachable_backend = toolkit::CreateX11DisplayBackend();
+        qputenv("DISPLAY", display);
+        QVERIFY(!reachable);
+        QVERIFY(unreachable_backend == nullptr);
+    }
+
+    // A RandR request that the server rejects, inside the trap: recorded, not fatal, and the handler that
+    // was installed before is back afterwards and still sees the errors of other connections.
+    void errorTrapCatchesRandrErrors()
+    {
+        const XConnection own(XOpenDisplay(nullptr));
+        const XConnection other(XOpenDisplay(nullptr));
+        const XErrorHandler before = XSetErrorHandler(&TestHandler);
+        errors_seen_by_test_handler = 0;
+        {
+            toolkit::x11::ErrorTrap trap(own.get());
+            QVERIFY(!trap.Caught());
+            XRRScreenResources* resources = XRRGetScreenResourcesCurrent(own.get(), DefaultRootWindow(own.get()));
+            QVERIFY(resources != nullptr);
+            XRRCrtcInfo* info = XRRGetCrtcInfo(own.get(), resources, 0x1fffffff);
+            QVERIFY(info == nullptr);
+            XRRFreeScreenResources(resources);
+            QVERIFY(trap.Caught());
+
+            XRRScreenResources* other_resources =
+                XRRGetScreenResourcesCurrent(other.get(), DefaultRootWindow(other.get()));
+            XRRGetCrtcInfo(other.get(), other_resources, 0x1fffffff);
+            XRRFreeScreenResources(other_resources);
+            QCOMPARE(errors_seen_by_test_handler, 1);
+        }
+        XSelectInput(own.get(), 0x1fffffff, PropertyChangeMask);
+        XSync(own.get(), False);
+        QCOMPARE(errors_seen_by_test_handler, 2);
+        QVERIFY(XSetErrorHandler(before) == &TestHandler);
+    }
+
+    void requestsLeaveErrorHandlerInPlace()
+    {
+        const XErrorHandler before = XSetErrorHandler(&TestHandler);
+        errors_seen_by_test_handler = 0;
+        backend_->PrimarySize();
+        backend_->RequestSize(1234, 567);
+        toolkit::x11::RequestFrameExtents(0x1fffffff, std::chrono::milliseconds(100));
+        QVERIFY(XSetErrorHandler(before) == &TestHandler);
+        QCOMPARE(errors_seen_by_test_handler, 0);
+    }
+
+    void sizeOutsideModeListIsIgnored_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1234x567") << 1234 << 567;
+        QTest::newRow("0x0") << 0 << 0;
+        QTest::newRow("65535x65535") << 65535 << 65535;
+    }
+    void sizeOutsideModeListIsIgnored()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QVERIFY(!XrandrModes().contains(QStringLiteral("%1x%2").arg(width).arg(height)));
+        const DisplaySize before = XrandrCurrentSize();
+        backend_->RequestSize(width, height);
+        QCOMPARE(Text(XrandrCurrentSize()), Text(before));
+        QCOMPARE(Text(backend_->PrimarySize()), Text(before));
+    }
+
+    void frameExtentsOfMissingWindow()
+    {
+        const auto started = std::chrono::steady_clock::now();
+        QVERIFY(!toolkit::x11::RequestFrameExtents(0x1fffffff, std::chrono::milliseconds(3000)).has_value());
+        QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::milliseconds(1000));
+    }
+
+    // Xorg with the dummy driver: several modes.
+    void switchesToListedModes_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1600x900") << 1600 << 900;
+        QTest::newRow("1366x768") << 1366 << 768;
+        QTest::newRow("1600x900 again") << 1600 << 900;
+        QTest::newRow("start size") << -1 << -1;
+    }
+    void switchesToListedModes()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const DisplaySize target = width < 0 ? start_size_ : DisplaySize{width, height};
+        QVERIFY2(XrandrModes().contains(Text(target)), qPrintable(Text(target) + " is not a mode of this server"));
+        backend_->RequestSize(target.Width, target.Height);
+        QCOMPARE(Text(XrandrCurrentSize()), Text(target));
+        QCOMPARE(Text(backend_->PrimarySize()), Text(target));
+        // Another connection, opened afterwards, agrees.
+        const auto fresh = toolkit::CreateX11DisplayBackend();
+        QCOMPARE(Text(fresh->PrimarySize()), Text(target));
+    }
+
+    // Xorg with the dummy driver, one output or a second one extended or cloned: the switch changes the primary
+    // output and its clones only, and the saved size brings every output back as it was.
+    void wholeConfigurationComesBack()
+    {
+        const auto before = FreshConfiguration();
+        QVERIFY(before.has_value());
+        const DisplaySize saved = backend_->PrimarySize();
+        const QStringList monitors_before = XrandrMonitors();
+        QVERIFY(!monitors_before.isEmpty());
+        const QString primary_place = monitors_before.first().section('+', 1);
+        QStringList monitors_switched;
+        for (const QString& monitor : monitors_before) {
+            const bool follows = monitor.section('+', 1) == primary_place;
+            monitors_switched << (follows ? monitor.section(' ', 0, 0) + " 1600x900+" + primary_place : monitor);
+        }
+
+        backend_->RequestSize(1600, 900);
+        QCOMPARE(XrandrMonitors(), monitors_switched);
+        QCOMPARE(Text(FreshConfiguration()->PrimarySize()), QStringLiteral("1600x900"));
+        backend_->RequestSize(saved.Width, saved.Height);
+        QCOMPARE(XrandrMonitors(), monitors_before);
+        QVERIFY(FreshConfiguration() == before);
+    }
+
+    void qtBackendFollowsScreenAndRequestsNothing()
+    {
+        const auto qt_backend = toolkit::CreateQtDisplayBackend();
+        QCOMPARE(Text(qt_backend->PrimarySize()), Text(XrandrCurrentSize()));
+        qt_backend->RequestSize(1600, 900);
+        QCOMPARE(Text(XrandrCurrentSize()), Text(start_size_));
+
+        backend_->RequestSize(1600, 900);
+        QCOMPARE(Text(XrandrCurrentSize()), QStringLiteral("1600x900"));
+        QTRY_COMPARE_WITH_TIMEOUT(Text(qt_backend->PrimarySize()), QStringLiteral("1600x900"), 5000);
+        backend_->RequestSize(start_size_.Width, start_size_.Height);
+        QTRY_COMPARE_WITH_TIMEOUT(Text(qt_backend->PrimarySize()), Text(start_size_), 5000);
+    }
+
+    // The margins announced before the map are the frame the manager then puts around the window.
+    void frameExtentsFromWindowManager()
+    {
+        TestWindow client(400, 300);
+        const auto extents = toolkit::x11::RequestFrameExtents(client.window, std::chrono::milliseconds(3000));
+        QVERIFY2(extents.has_value(), "the window manager did not answer _NET_REQUEST_FRAME_EXTENTS");
+        qInfo("frame extents: left %d, top %d, right %d, bottom %d", extents->left(), extents->top(),
+              extents->right(), extents->bottom());
+        QVERIFY(extents->top() > extents->bottom());  // the title bar
+        QVERIFY(extents->left() >= 0 && extents->right() >= 0 && extents->bottom() >= 0);
+
+        Display* display = client.connection.get();
+        XMapWindow(display, client.window);
+        XSync(display, False);
+        QRect frame;
+        QTRY_VERIFY_WITH_TIMEOUT((frame = TopLevelFrame(display, client.window)).width() > 400, 5000);
+        QCOMPARE(frame.width(), 400 + extents->left() + extents->right());
+        QCOMPARE(frame.height(), 300 + extents->top() + extents->bottom());
+    }
+
+    // Xvfb: one fixed mode, no window manager.
+    void fixedModeIgnoresRequest()
+    {
+        QCOMPARE(XrandrModes(), QStringList{Text(start_size_)});
+        const XErrorHandler before = XSetErrorHandler(&TestHandler);
+        errors_seen_by_test_handler = 0;
+        backend_->RequestSize(1600, 900);
+        QCOMPARE(Text(XrandrCurrentSize()), Text(start_size_));
+        QCOMPARE(Text(backend_->PrimarySize()), Text(start_size_));
+        QVERIFY(XSetErrorHandler(before) == &TestHandler);
+        QCOMPARE(errors_seen_by_test_handler, 0);
+    }
+
+    void frameExtentsWithoutWindowManager()
+    {
+        TestWindow client(400, 300);
+        const auto timeout = std::chrono::milliseconds(700);
+        const auto started = std::chrono::steady_clock::now();
+        QVERIFY(!toolkit::x11::RequestFrameExtents(client.window, timeout).has_value());
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        QVERIFY(elapsed >= timeout);
+        QVERIFY(elapsed < timeout + std::chrono::milliseconds(500));
+    }
+
+private:
+    std::unique_ptr<toolkit::DisplayBackend> backend_;
+    DisplaySize start_size_;
+};
+
+QTEST_MAIN(DisplayBackendTest)
+#include "test_display_backends.moc"

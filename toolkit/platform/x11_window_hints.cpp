@@ -1,0 +1,87 @@
+// The form's window-manager hints on X11: window type and Motif hints, written on a connection of our own.
+#include "toolkit/platform/x11_window_hints.h"
+
+#include "toolkit/platform/x11_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <array>
+#include <memory>
+
+namespace toolkit::x11 {
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+// The Motif hints record: flags, functions, decorations, input mode, status; flag and bit values of Motif's
+// MwmUtil.h.
+constexpr long kMotifFunctionsFlag = 1L << 0;
+constexpr long kMotifDecorationsFlag = 1L << 1;
+constexpr long kMotifFunctionMove = 1L << 2;
+constexpr long kMotifFunctionClose = 1L << 5;
+constexpr long kMotifDecorationBorder = 1L << 1;
+constexpr long kMotifDecorationResizeHandles = 1L << 2;
+constexpr long kMotifDecorationTitle = 1L << 3;
+constexpr long kMotifDecorationMenu = 1L << 4;
+constexpr long kMotifDecorationMinimize = 1L << 5;
+constexpr long kMotifDecorationMaximize = 1L << 6;
+constexpr int kMotifHintsLength = 5;
+
+// The window's Motif hints as Qt wrote them, or those of a bordered window with a title bar and its menu.
+std::array<long, kMotifHintsLength> ReadMotifHints(Display* display, Window window, Atom motifAtom)
+{
+    std::array<long, kMotifHintsLength> hints{
+        kMotifDecorationsFlag, 0, kMotifDecorationBorder | kMotifDecorationTitle | kMotifDecorationMenu, 0, 0};
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, motifAtom, 0, kMotifHintsLength, False, motifAtom, &type, &format,
+                           &count, &remaining, &data) == Success &&
+        type == motifAtom && format == 32) {
+        // Format-32 properties come back as an array of long, whatever the width of long.
+        const auto* values = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count && i < hints.size(); ++i) {
+            hints[i] = values[i];
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return hints;
+}
+
+}  // namespace
+
+void MarkFixedToolWindow(unsigned long window)
+{
+    const std::unique_ptr<Display, DisplayCloser> connection(XOpenDisplay(nullptr));
+    if (!connection) {
+        return;
+    }
+    Display* display = connection.get();
+    ErrorTrap trap(display);
+
+    const std::array<Atom, 2> types{XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLBAR", False),
+                                    XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False)};
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(types.data()),
+                    static_cast<int>(types.size()));
+
+    const Atom motifAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    std::array<long, kMotifHintsLength> hints = ReadMotifHints(display, window, motifAtom);
+    if (trap.Caught()) {
+        return;
+    }
+    hints[0] |= kMotifFunctionsFlag;
+    hints[1] = kMotifFunctionMove | kMotifFunctionClose;
+    hints[2] &= ~(kMotifDecorationResizeHandles | kMotifDecorationMinimize | kMotifDecorationMaximize);
+    XChangeProperty(display, window, motifAtom, motifAtom, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints.data()), kMotifHintsLength);
+}
+
+}  // namespace toolkit::x11
