@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry point of the projectile lab.
 #include "toolkit/application.h"
 #include "ui/main.h"

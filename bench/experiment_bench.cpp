@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the flights of the experiment page on the real window: the cost of one step (computation, drawing
 // and the repaint the message pump does) with the overlay repainted only where a segment changed it, the same
 // with the whole overlay repainted every step, and the processor time a paced 45-degree flight takes: in all,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the lab's start goes, phase by phase, up to its first painted frame: the same start as the program's
 // (initialise, create the window, show it), timed from outside the window's code. Each component's construction
 // is timed from its own creation to the next one's (Qt tells every parent of a new child at once), the display

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How a QtTest executable of ours is registered: one call per test executable, from the CMakeLists.txt of its
 # folder.
 #

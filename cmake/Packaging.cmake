@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation as schools get it: the program under bin/, its menu entry, icons, software-centre entry, manual
 # page, copyright and changelog under share/, and a Debian package of all of it built by CPack
 # (cmake --build BUILD --target package).

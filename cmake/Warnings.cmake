@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The warnings every target of ours is built with: linked into each through link_libraries, so that a target
 # added later gets them too. The designated initialisers of the controls' properties leave fields at their
 # defaults on purpose, which -Wextra would report as missing initialisers.

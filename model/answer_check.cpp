@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answer logic of the lab: key filter, expected ranges and check.
 #include "model/answer_check.h"
 

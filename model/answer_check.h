@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answer logic of the lab: the filter on characters typed into the range entry, the expected range of each
 // angle and the judgement of a typed range. Standard library only; texts are UTF-8.
 #pragma once

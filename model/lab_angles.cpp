@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The launch angles of the lab: lookups in the table.
 #include "model/lab_angles.h"
 

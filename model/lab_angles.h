@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The launch angles of the lab, one row each: everything the model and the window know of an angle. A new
 // angle is a new row here, with its arrow picture (tools/asset_generator.cpp) and its arrow on the form.
 // Standard library only; texts are UTF-8.

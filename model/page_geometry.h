@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the parts of the experiment page lie, in the page's frame [px]: the facts that the window's definition,
 // its handlers and the model's pixel arithmetic share. Standard library only.
 #pragma once

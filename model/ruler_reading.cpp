@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The range ruler's reading under the ball.
 #include "model/ruler_reading.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the ball lies on the experiment page's range ruler, read the way a pupil reads it off the ruler: the
 // tick under the ball's middle, in metres with a decimal comma. Standard library only; texts are UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throw model of the lab: the step arithmetic of a flight; the profiles and launch angles come from the table of
 // the lab's angles.
 #include "model/throw_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throw model of the lab: the constants of each launch angle and the flight of the ball, step by step,
 // as integer positions of the ball picture and of the trace segments. Standard library only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Qt accessibility factory for the toolkit's classes. Qt asks it for each class along a widget's class chain,
 // most derived first, so the exact class name decides (a TRadioGroup is answered as the TGroupBox it is, a
 // TSpeedButton as a TButton) and every other widget is left to Qt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What screen readers learn about the toolkit's controls: the form reads as a frame named by its caption, a label
 // as static text with its caption as name, a picture as a graphic with the name and description it was given, a
 // group box (a radio group too) by its own caption, and buttons, radio items and entries as Qt would present

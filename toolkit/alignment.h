@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How an entry aligns its text inside its field.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: start-up of Qt, creation of the main form, the message loop and the message pump,
 // and the program's orderly end, which every way of ending (the form's Close, a termination signal) goes through.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A control's place in its parent: left, top, width and height in pixels.
 #pragma once
 

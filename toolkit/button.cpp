@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TButton and TSpeedButton on QPushButton.
 #include "toolkit/button.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Push buttons: TButton takes the keyboard focus and is pressed by Space or Enter while it has it;
 // TSpeedButton is a drawn button that takes no focus and answers to the mouse only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ClippedAway: the widget's box cut by each enclosing box up to the window.
 #include "toolkit/clipping.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's named colours. clWindow and clWindowText follow the desktop's colour scheme (Qt's Base and
 // Text palette roles: the background and text of content areas), the others are fixed RGB values.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TEdit on QLineEdit. A Qt key event's character cannot be changed, so a replaced character is inserted in
 // its place, which replaces the selection as the typed one would have; committed text is inserted the same way,
 // a character at a time, so that OnKeyPress judges each against the text the ones before it left.

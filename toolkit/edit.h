@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A single-line entry. Every character typed into it, or committed to it by an input method (dead keys, compose,
 // IBus), goes to OnKeyPress first, one by one, which may let it through, replace it or swallow it (key 0). Keys
 // that type nothing and commands (Ctrl+V, the context menu's Paste) keep their ordinary effect, unfiltered. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fonts as the window definition gives them: a face name and a negative height, which is the character (em)
 // height in pixels. Pixel sizes keep the layout exact whatever the desktop's font DPI.
 #pragma once

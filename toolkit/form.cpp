@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TForm on a top-level QWidget holding a QScrollArea.
 #include "toolkit/form.h"
 

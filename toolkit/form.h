@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form: a fixed-size top-level window with a tool-style frame, optionally kept above other windows and
 // centred on the screen at its first show (drawn smaller on a screen smaller than the window), whose client
 // area scrolls when it is smaller than its content.

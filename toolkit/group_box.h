@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A framed box with a caption in its frame; the window's pages and the experiment's control panel.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TImage paints its picture; a change of pixels repaints only their rectangle.
 #include "toolkit/image.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture control. It draws its picture at natural size from its top-left corner; with AutoSize it takes the
 // picture's size; with Transparent the picture's see-through colour lets what lies below show. The first use of
 // its canvas gives it a bitmap of its own size. It takes no focus and lets the mouse through.

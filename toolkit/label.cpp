@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TLabel lays its text out with QTextLayout, one layout per paragraph of the caption. The window's layout was
 // designed with whole-pixel glyph advances, a line height of the font's height rounded up and line widths that
 // count the blank at a wrap, so the label measures its text that way: with fractional advances long lines come

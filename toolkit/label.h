@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A text label. It sizes itself to its text (the longest line's width, the number of lines times the line
 // height), keeps every blank of its text, breaks at explicit line breaks and, with WordWrap, at blanks within
 // its given width. Opaque labels fill their box with their colour first; transparent ones let the page show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal message box: one sentence, one OK button, no icon, the application's title as caption.
 #pragma once
 

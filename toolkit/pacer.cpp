@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TPacer on the application's WaitUntil, waking on a grid of display frames.
 #include "toolkit/pacer.h"
 

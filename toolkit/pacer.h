@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time pacing of a run of steps that one handler shows, such as a flight: each step no earlier than its
 // own time after the start, on a clock that stands still while the run is held up (a modal message box opened
 // between two steps, a long handler, the process stopped), so that after a hold the remaining steps keep their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // InstallQtTranslation from Qt's translations folder.
 #include "toolkit/qt_translation.h"
 

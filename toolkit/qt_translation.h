@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts (the entry's context menu, and whatever else Qt draws itself) in Russian, the language of the
 // program, whatever the session's locale.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A framed group of radio items in one column. ItemIndex is the chosen item, -1 for none. OnClick runs when
 // the user chooses an item that was not chosen; setting ItemIndex from code runs nothing.
 #pragma once

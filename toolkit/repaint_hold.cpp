@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TRepaintHold as an application-wide filter of Qt's widget repaint requests.
 #include "toolkit/repaint_hold.h"
 

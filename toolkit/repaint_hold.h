@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds back the window's repaints while a run of steps that fall due within one display frame is drawn, so
 // that the screen shows those steps at once, with one repaint instead of one each. The message pump goes on
 // handling every other event meanwhile; a loop run inside it (a modal message box), and the window under it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picks the display backend for the platform Qt runs on: XRandR on X11, user32 on Windows, Qt's own screen
 // size (and no mode switching) anywhere else.
 #include "toolkit/screen.h"

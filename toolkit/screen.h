@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen object: the primary display's size, read live from the display backend, and the display-mode
 // request behind the window's display switch.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TShape paints itself; it takes no focus and lets the mouse through.
 #include "toolkit/shape.h"
 

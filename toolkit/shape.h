@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rectangular frame: a one-pixel grey outline on the outermost pixels of its box, white inside.
 #pragma once
 

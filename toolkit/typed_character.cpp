@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Maps Qt key events to typed characters.
 #include "toolkit/typed_character.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The character a key press types, as the form's key preview and the entry's key filter see it.
 #pragma once
 

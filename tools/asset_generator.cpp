@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator of the window's pictures under assets/: draws every GIF and the results-table JPEG from
 // fixed geometry and the Liberation fonts, so the same fonts and libraries always give the same bytes.
 // Usage: asset-generator OUTDIR

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a picture generator twice into fresh directories and fails unless both runs and the committed pictures
 # are byte-identical, file by file. Inputs: GENERATOR, WORK_DIR, COMMITTED_DIR, and COMMITTED_PATTERNS, the
 # globs in COMMITTED_DIR that the generator writes (a list).

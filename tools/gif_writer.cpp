@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GIF89a encoding through giflib's streaming encoder into memory, then one write of the finished bytes (giflib's
 // own file output would create the file readable by its owner only).
 #include "gif_writer.h"

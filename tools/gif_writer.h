@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes an indexed picture as a single-frame GIF89a file with one transparent colour.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator of the program's desktop icon under packaging/icons/: a launch arrow, the parabola the ball
 // leaves and the ball itself over a gridded chart, drawn from fixed geometry without any font, so the same Qt
 // build always writes the same bytes. Each size is drawn at its own resolution, not scaled from another.

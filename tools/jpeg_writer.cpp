@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG encoding into memory with libjpeg, then one write of the finished bytes.
 #include "jpeg_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the committed pictures under assets/ against the sizes, colours and pixel geometry the window
 // relies on: ruler ticks under the chart's metres, the ball's cut corners, arrows meeting the chart's origin,
 // the formula's boxes and bars, and the results-table JPEG.

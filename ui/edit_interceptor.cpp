@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alignment of the window's entries.
 #include "ui/edit_interceptor.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry class of the window: the toolkit's entry with an Alignment of its text, used for the range entry
 // and the verdict field.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's handlers: start-up and end with the display switch, page navigation, and the experiment
 // (angle choice, throw, reset, typed range and its check). Handlers read the controls, call the model and
 // write the controls.

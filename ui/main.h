@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab's one window: four pages (title, theory, experiment, control questions) beside a column of page
 // buttons, the experiment's throw, reset and check, and the display switch to 1600 x 900 while it runs.
 #pragma once

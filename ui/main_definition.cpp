@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window definition: every component of the window with its design values, in definition order, which is
 // also the paint order within a page and the keyboard's Tab order. Handlers are connected at the end.
 #include "ui/main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the lab's start-up figures: the least a Qt 6 Widgets program must do to show a window like
 // the lab's (1600 x 900, a caption, stay-on-top, the five navigation buttons at the lab's places in its font),
 // with no pictures, no pages and no display switch. Escape ends it, as it ends the lab.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches the X server for the first painted frame of a program's window, so that start-up can be timed the same
 // way for any program: the window of the given WM_CLASS name is found as soon as it is created, and its first
 // frame is the moment it is viewable and given rectangles of its client area hold exactly the pixels they hold

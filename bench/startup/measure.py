@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up and idle figures of the lab program against a bare Qt 6 window, side by side, as one Markdown table.
 
 Runs both programs, interleaved, inside X sessions of tests/e2e/xharness.py: Xorg with the dummy driver, where

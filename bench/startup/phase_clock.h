@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock and the memory figure that bare-window and startup-breakdown time their phases with, so that the two
 // starts are measured alike: CLOCK_MONOTONIC (the clock of Python's time.monotonic()) and the resident set.
 #pragma once

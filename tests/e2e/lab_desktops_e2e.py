@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end tests of projectile-lab on the desktops a school has besides Xorg with openbox's close-only title
 bar: other window managers, none at all, a second start on the same display, Xwayland under weston, a
 Wayland-only session, and panels smaller than the window that cannot switch to 1600 x 900.

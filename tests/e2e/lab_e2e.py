@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Helpers for driving a program on the X server of an end-to-end session.
 
 Everything goes through the standard X tools: xdotool (windows, keys, mouse), xwininfo (geometry, including

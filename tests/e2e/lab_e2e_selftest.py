@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks lab_e2e.py against a small Qt window (probe_window) in an Xorg + openbox session, so that the helpers
 are known to work before they drive the lab program.
 

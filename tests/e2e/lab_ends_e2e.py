@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Ends projectile-lab many times by each way a pupil or the system has to end it, on a real X server whose
 display mode can switch, and checks every time that the process exits with code 0 and that the display is back
 as it was before the program started: screen size, and with a second output (extended or cloned) every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end tests of projectile-lab on a real X server, driven with the mouse and the keyboard the way a pupil
 meets the program: the display switch and its restoration, where the window lies, the ways to end, the pages
 and one experiment from the angle choice to the verdict.

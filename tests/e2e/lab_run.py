@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The lab as the end-to-end tests meet it: where its parts lie on the screen, the colours they show, and one run
 of the program (LabRun) with its window and the points of its client area. Set PROGRAM and call load_pictures()
 before the first run."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The watcher of projectile-lab: the small process forked from the program before its display switch, which
 gives the display back when the program dies without doing so itself (SIGKILL, a crash), touches nothing when
 the program has restored the display or someone else has changed it since, ignores the terminal's signals and

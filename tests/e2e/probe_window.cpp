@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small Qt window on which the end-to-end helpers are tried out before they drive the lab program: a text
 // field that prints its text and ends the program with 0 on Return, a button that ends it with 3, and with
 // --above the stay-on-top hint the lab window uses.

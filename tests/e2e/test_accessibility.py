@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader finds in projectile-lab on Linux: the program's accessibility tree read through AT-SPI
 on a real X server, in a private D-Bus session with its own accessibility bus. Every page's texts, buttons,
 angle items, entries and pictures must be there by name (pictures with a description too), and the verdict of

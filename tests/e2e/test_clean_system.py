@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The built Debian package on a freshly installed minimal Debian 12, with nothing else of ours: installed with
 apt-get into a debootstrap root, once with and once without the recommended packages, its program and Qt's
 plugins checked with ldd, and the installed program started inside the root (chroot) on an Xvfb server outside

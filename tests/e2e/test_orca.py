@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """projectile-lab with a real screen reader: GNOME Orca on the real X server, speaking Russian through
 speech-dispatcher into a null sound device, in a private D-Bus session with its own accessibility bus. What Orca
 says is read from its debug log (its "SPEECH OUTPUT" records):

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Debian package as a school installs it: built by CPack from the build directory, installed with apt-get,
 checked with Debian's package checker (lintian) and where it put its files (program, menu entry, icons,
 software-centre entry, copyright, changelog, manual page), the installed program

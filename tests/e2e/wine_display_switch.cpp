@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Windows program for the end-to-end check of the display switch under wine: the toolkit's screen object on
 // the user32 backend, used as the window uses it at start (save the size, ask for 1600 x 900) and at the end (ask
 // for the saved size). After each request it prints the size it reads and waits for a line on its input, so that

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Windows display switch for real: the user32 backend under wine on the X server of the session.
 
     wine_display_switch.py WINE PROGRAM PREFIX

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """X server sessions for the end-to-end tests.
 
 Starts Xorg with the dummy video driver (modes can be switched through RandR), Xvfb (one fixed mode), or weston

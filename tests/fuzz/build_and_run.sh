@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets of the GIF and JPEG picture decoders with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer on), seeds a corpus from the program's own pictures and fuzzes both targets at once
 # for a bounded time. Fails when a target finds a crash, a leak, a hang or a sanitizer report.

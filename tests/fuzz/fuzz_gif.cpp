@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the GIF picture decoder: any bytes must either decode or raise PictureError; a crash,
 // a sanitizer report, another exception or an exit from inside giflib is a fault of the decoder.
 #include "toolkit/pictures/gif_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the JPEG picture decoder: any bytes must either decode or raise PictureError; a crash,
 // a sanitizer report, another exception or an exit from inside libjpeg is a fault of the decoder.
 #include "toolkit/pictures/jpeg_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the answer logic: expected ranges, the verdicts of typed texts, and the key filter of the range
 // entry, both key by key and as whole typing sequences.
 #include "model/answer_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the table of the lab's angles: the lookups by item and by degrees, and the angles the choice offers.
 #include "model/lab_angles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the range ruler's reading under the ball: where each of the five flights leaves the ball reads as
 // the range the check accepts, and positions between ticks read as the nearest tick.
 #include "model/answer_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the throw model: the five profiles, every step of every flight against an extended-precision
 // computation, the telling steps of each flight, the flight as a lazy sequence, and refused angles.
 #include "model/answer_check.h"

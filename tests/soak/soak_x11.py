@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The window's random-use soak on a real X server.
 
 Runs the soak binary on Qt's xcb platform inside an Xorg session with the dummy driver and openbox, so that

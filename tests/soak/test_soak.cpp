@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random-use soak of the lab window: a seeded stream of user actions (clicks anywhere, clicks on every button
 // and angle item, typed characters, large pastes, close requests) against the real window, also between the
 // steps of running flights, with the window's invariants checked after every action. A close ends the window's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls the experiment page is built from, offscreen: the canvas's lines and fills with the rectangles
 // they report, the picture control's see-through colour and partial repaints, the radio group's click rule and
 // the entry's key filter, for typed and committed text.

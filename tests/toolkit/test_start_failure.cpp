@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A form whose picture cannot be read ends the start plainly: exit code 1 and one line naming the picture,
 // instead of an uncaught exception that aborts with a core dump.
 #include "toolkit/application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the offscreen window tests: the lab window built as the program builds it, on a recording
 // display backend, with flight pacing off; and helpers to answer message boxes and read pixels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the offscreen page tests: a page's widgets in paint order, exact colours, a desktop colour
 // scheme whose window colour is not white, and the check that a shown picture covers its box or lets the page
 // show through.

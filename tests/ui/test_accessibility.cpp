@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window tells screen readers, offscreen, through Qt's accessibility interfaces: the window is a frame
 // named by its caption, the outlines are left out, the controls of a page hidden by its width are off screen
 // and come back with their page, and the ball's description says where each throw left it. (The offscreen

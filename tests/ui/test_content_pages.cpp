@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title, theory and control-questions pages offscreen: frames, pictures and labels at their places and in
 // their paint order, the label layout (sizes, line breaks, kept blanks), fonts and colours, a desktop colour
 // scheme whose window colour is not white, and pages that neither take focus nor react to the mouse.

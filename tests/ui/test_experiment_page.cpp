@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The experiment page offscreen: the angle choice with its arrow, the throw and its trace on the see-through
 // overlay, the reset, the range entry (typed, committed by an input method, dropped, its context menu) with its
 // check, what happens when the pupil acts during a flight, and the paced flight's time and cost.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard's Tab order offscreen: on each page, Tab and Shift+Tab go round from "выход" through the page
 // buttons and the controls of the page on view only, never into a page hidden by its width; a hidden page's
 // controls keep their text and choice and come back with their page; Escape reaches the window from each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's frame offscreen: start-up and end with the display switch, close semantics, the key preview,
 // page navigation with the marker, and the message box.
 #include "lab_window_fixture.h"

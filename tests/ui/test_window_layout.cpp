@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed parts of the window offscreen, read from the real widgets of the started window: the experiment
 // page's labels, rulers and pictures, its control panel (the group box, the angle group, the speed buttons, the
 // two entries), and the window's button column with the page marker and the hidden arrow store.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiles the user32 display backend with its record check into a Windows executable, checks that the
 # result is a PE image, and runs it under wine where wine is installed.
 # Inputs: CXX (the MinGW-w64 C++ compiler, empty when none was found), WINE and WINESERVER (empty when none),

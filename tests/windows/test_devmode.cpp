@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the display-mode record the Windows backend hands to ChangeDisplaySettingsA, byte by byte at the
 // offsets Windows reads them from: built with the cross compiler, run on Windows or under wine.
 // Exit code 0 when every case holds, 1 otherwise; each mismatch is printed.

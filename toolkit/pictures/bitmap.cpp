@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TBitmap: pixels, made on first use, plus the canvas that draws on them.
 #include "toolkit/pictures/bitmap.h"
 

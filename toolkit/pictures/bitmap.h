@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bitmap with a drawing surface. Drawn transparently, its see-through colour is that of its bottom-left
 // pixel at the time of drawing. A bitmap made of a size is one colour until something is drawn on it other than
 // a fill of the whole bitmap: its pixels are made only when first read or drawn on, so a bitmap that is never

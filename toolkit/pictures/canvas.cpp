@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TCanvas draws straight into the bitmap's pixels; a fill of the whole bitmap hands the bitmap its colour, so
 // that a bitmap only ever filled needs no pixels yet. Lines use Bresenham's stepping so that consecutive
 // segments of a trace meet without a gap and without a doubled pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface of a bitmap: a pen and a brush that keep their colours, and the three operations the
 // trace overlay needs. Every change reports the rectangle of pixels it touched.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of GIF pictures held in memory through giflib.
 #include "toolkit/pictures/gif_image.h"
 

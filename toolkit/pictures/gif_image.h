@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A GIF picture decoded from memory: the first frame laid on its logical screen, with the colour of the
 // transparent index kept so the picture can be drawn either with that colour left out or opaque.
 #pragma once

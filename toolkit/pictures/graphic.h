@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixels of one picture and the colour that a transparent picture control leaves out.
 // The GIF, JPEG and bitmap picture classes derive from it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of JPEG pictures held in memory through libjpeg.
 //
 // libjpeg reports a fatal error by calling error_exit, whose default ends the process; ours jumps back with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JPEG picture decoded from memory into opaque RGB pixels; it has no transparent colour.
 #pragma once
 

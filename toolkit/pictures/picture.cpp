@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TPicture: the graphic classes by file type, and change notification for the owning control.
 #include "toolkit/pictures/picture.h"
 

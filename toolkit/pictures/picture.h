@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture object of a picture control: empty, or one graphic (a GIF, a JPEG or a bitmap). It can be loaded
 // from the program's resources, copied from another picture or emptied, and tells its owner what changed.
 #pragma once

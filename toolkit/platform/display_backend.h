@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display-mode backends behind Screen and the display switch: the primary display's live size, and a
 // request for another size whose outcome is ignored.
 #pragma once

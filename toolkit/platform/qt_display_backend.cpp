@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display backend for platforms that offer no mode switching (offscreen, Wayland without X): the size is the
 // one Qt reports for its primary screen, and a request changes nothing.
 #include "toolkit/platform/display_backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A self-pipe turns a termination signal into an event of the message loop: the signal handler may only write
 // a byte, the loop's socket notifier then does the real work on the user-interface thread.
 #include "toolkit/platform/termination_signals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // user32 display backend: a dynamic mode change (flags 0: not stored as the user's setting, not marked
 // temporary) whose result is ignored, and the size of the primary display as the system reports it.
 #include "toolkit/platform/user32_display_backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display backend for Windows: the primary display's size from GetSystemMetrics, and a mode request through
 // ChangeDisplaySettingsA with a record that names only width and height.
 #pragma once

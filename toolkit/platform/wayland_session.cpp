@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Wayland session checks: a plain connect to the compositor's socket, and a QLockFile as the claim.
 #include "toolkit/platform/wayland_session.h"
 

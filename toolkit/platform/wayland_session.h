@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the toolkit needs to know of a Wayland session before Qt connects to it: whether its compositor can be
 // reached, and the claim that lets only one program run on it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display backend for X11: reads the primary output's size and switches its mode through XRandR, on a
 // connection of its own to the server Qt draws on. With RandR 1.3 the switch changes the primary output's CRTC
 // (and the CRTCs cloning it) and the end gives the whole configuration saved at start back, with a watcher

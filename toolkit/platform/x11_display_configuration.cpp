@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture and application of a whole RandR configuration, and the lab's switch of the primary output computed
 // from it. Applying goes the way xrandr goes, under a server grab: CRTCs that fit the screen as it is take their
 // new state first, those that would not fit the new screen or change their outputs are switched off, then the

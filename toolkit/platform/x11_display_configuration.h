@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole RandR configuration of an X screen: the screen's size in pixels and millimetres, the primary output,
 // and every CRTC's mode, position, rotation and outputs. The lab captures it before its display switch and
 // applies it again at the end, so that a projector cloned or extended beside the primary output comes back as

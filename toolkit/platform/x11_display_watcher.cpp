@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The watcher process. It is forked from the running lab, whose Qt threads do not exist in the child: the child
 // first does only what is safe after a fork of a threaded process (session, signal dispositions, descriptors),
 // and then works with Xlib alone, on a connection it opens itself, never on one it inherited. glibc keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The watcher: a small process of the lab's own that gives the display back when the lab cannot (killed, out of
 // memory, crashed). Forked just before the lab's display switch, it holds the configuration saved at start and
 // waits on a socket to the lab. When the lab says it has restored the display, the watcher ends and touches

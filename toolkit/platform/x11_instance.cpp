@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's claim on its X display: a selection owned by a small unmapped window on a connection that
 // stays open for the life of the process, with the program's top-level window in a property of that window.
 #include "toolkit/platform/x11_instance.h"

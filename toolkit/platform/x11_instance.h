@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One program per X display: the claim a start makes before it touches the display, and the window a later
 // start brings to the front instead of starting a second time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Owning pointers for the structures XRandR hands out, each freed by its own Xrandr function, and for a
 // connection of Xlib's. Includes Xlib's
 // headers: only for the X11 sources, never for the toolkit's own headers.

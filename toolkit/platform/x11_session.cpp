@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Xlib helpers of the toolkit: reachability of the X server, frame extents from the window manager and the
 // X error guard used around every request that may fail.
 #include "toolkit/platform/x11_session.h"

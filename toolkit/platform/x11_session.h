@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small Xlib helpers for the form and the display backend: whether an X server can be reached, the frame
 // extents the window manager will give a window, and a guard that keeps X errors from ending the process.
 // Xlib's own headers stay out of this file: their macros (None, Bool, Status) and their `Screen` typedef

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form's window-manager hints on X11: window type and Motif hints, written on a connection of our own.
 #include "toolkit/platform/x11_window_hints.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the form tells the window manager about its top-level window on X11, beyond what Qt says for it: that
 // it is a tool window of fixed size, which can be moved and closed and nothing else.
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the title photograph: the povray scene, a depth mask that softens the
 # distant tree line, then what a camera and film would add: lens softness
 # growing towards the corners, colour fringes at the edges, a cool white

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scene of the title photograph: a heavy tracked self-propelled gun firing
 // across a snowy field on an overcast winter day, its barrel raised 45 degrees.
 // Rendered by render.sh; with MASK declared it renders the depth mask used to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of GIF and JPEG pictures from memory. The fixtures are encoded here with giflib and libjpeg, so
 // every expected colour is one that went into the encoder, and broken data is made by cutting or patching
 // good data.

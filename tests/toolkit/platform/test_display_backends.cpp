@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display-mode backends and the Xlib helpers against a real X server: the Xorg dummy driver with openbox
 // (modes can be switched, a window manager answers) or Xvfb without a window manager (one fixed mode). The
 // end-to-end harness starts the server and names the cases that fit it on the command line.
