@@ -142,8 +142,7 @@ int main()
     const double cpu = ProcessSeconds() - cpuStart;
     const int frames = ball.Paints;
     const int steps = StepCount(45);
-    std::printf("paced 45 degrees: wall %.3f s, processor %.3f s = %.1f %% of a core\n", wall, cpu,
-                100.0 * cpu / wall);
+    std::printf("paced 45 degrees: wall %.3f s, processor %.3f s = %.1f %% of a core\n", wall, cpu, 100.0 * cpu / wall);
 
     // The same frames with nothing to draw: what waking up for each costs.
     cpuStart = ProcessSeconds();
@@ -159,8 +158,7 @@ int main()
                 cpu / frames * 1e6, cpu / steps * 1e6);
     std::printf("  waking up alone, %d frames in %.3f s: %.1f us per frame (%.1f %% of a core); the rest: %.1f us "
                 "per step\n",
-                frames, idleWall, idleCpu / frames * 1e6, 100.0 * idleCpu / idleWall,
-                (cpu - idleCpu) / steps * 1e6);
+                frames, idleWall, idleCpu / frames * 1e6, 100.0 * idleCpu / idleWall, (cpu - idleCpu) / steps * 1e6);
 
     Application.Terminate();
     Application.Run();

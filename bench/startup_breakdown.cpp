@@ -51,7 +51,10 @@ void Phase(const char* name, double ms, bool resident = true)
     else
         std::printf("phase\t%s\t%.2f\t\n", name, ms);
 }
-void Detail(const QString& name, double ms) { std::printf("detail\t%s\t%.2f\n", qPrintable(name), ms); }
+void Detail(const QString& name, double ms)
+{
+    std::printf("detail\t%s\t%.2f\n", qPrintable(name), ms);
+}
 
 // The platform's backend, made at its first use as Screen makes it, with the time spent in it.
 class TimedBackend : public DisplayBackend {

@@ -8,8 +8,8 @@ namespace model {
 
 namespace {
 
-constexpr int32_t kBallMiddleOffset = 5;   // [px] from the ball picture's Left to its middle column
-constexpr int32_t kPixelsPerTick = 10;     // [px]: one tick is a tenth of a metre
+constexpr int32_t kBallMiddleOffset = 5;  // [px] from the ball picture's Left to its middle column
+constexpr int32_t kPixelsPerTick = 10;    // [px]: one tick is a tenth of a metre
 constexpr int32_t kTicksPerMetre = 10;
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace {
 
 // Initial speed of 10 m/s and gravity of 10 m/s²: 10 × sin(angle) is the upward speed [m/s],
 // 5 is half the gravity [m/s²].
-constexpr double kLaunchSpeed = 10.0;   // [m/s]
-constexpr double kHalfGravity = 5.0;    // [m/s²]
+constexpr double kLaunchSpeed = 10.0;  // [m/s]
+constexpr double kHalfGravity = 5.0;   // [m/s²]
 
 // The ball picture is 10 × 10 px; its middle lies on the trace point, 5 px right of and below its corner.
 
@@ -44,8 +44,7 @@ double ToLaunchAngle(int32_t angle)
     return found->LaunchAngle;
 }
 
-ThrowStep ComputeThrowStep(const ThrowProfile& profile, double launchAngle, int32_t i, double t,
-                           TracePoint previous)
+ThrowStep ComputeThrowStep(const ThrowProfile& profile, double launchAngle, int32_t i, double t, TracePoint previous)
 {
     const double height = std::sin(launchAngle) * (kLaunchSpeed * t) - (kHalfGravity * t) * t;  // [m]
     // Default rounding mode: nearest, an exact half to the even neighbour.
@@ -61,18 +60,13 @@ ThrowStep ComputeThrowStep(const ThrowProfile& profile, double launchAngle, int3
     };
 }
 
-ThrowFlight::ThrowFlight(int32_t angle)
-    : m_profile(ProfileForAngle(angle))
-    , m_launchAngle(ToLaunchAngle(angle))
-{
-}
+ThrowFlight::ThrowFlight(int32_t angle) : m_profile(ProfileForAngle(angle)), m_launchAngle(ToLaunchAngle(angle)) {}
 
 ThrowFlight::Iterator::Iterator(const ThrowProfile& profile, double launchAngle)
     : m_profile(profile)
     , m_launchAngle(launchAngle)
     , m_step(ComputeThrowStep(profile, launchAngle, 0, 0.0, TracePoint{0, profile.Baseline}))
-{
-}
+{}
 
 ThrowFlight::Iterator& ThrowFlight::Iterator::operator++()
 {

@@ -27,13 +27,13 @@ struct TracePoint {
 
 // Outcome of one step of a flight.
 struct ThrowStep {
-    int32_t Index;          // step index, 0 … StepCount − 1
-    double Time;            // flight time since launch [s]
-    int32_t StepHeight;     // height of the ball above the launch point, rounded [px]
-    int32_t BallLeft;       // ball picture's Left on the experiment page [px]
-    int32_t BallTop;        // ball picture's Top on the experiment page [px]
-    TracePoint TraceFrom;   // start of this step's trace segment, overlay frame [px]
-    TracePoint TraceTo;     // end of this step's trace segment, overlay frame [px]
+    int32_t Index;         // step index, 0 … StepCount − 1
+    double Time;           // flight time since launch [s]
+    int32_t StepHeight;    // height of the ball above the launch point, rounded [px]
+    int32_t BallLeft;      // ball picture's Left on the experiment page [px]
+    int32_t BallTop;       // ball picture's Top on the experiment page [px]
+    TracePoint TraceFrom;  // start of this step's trace segment, overlay frame [px]
+    TracePoint TraceTo;    // end of this step's trace segment, overlay frame [px]
 };
 
 // The profile of a launch angle [deg] of the lab's (model/lab_angles.h: 15, 30, 45, 60 or 75); any other angle
@@ -45,8 +45,7 @@ ThrowProfile ProfileForAngle(int32_t angle);
 double ToLaunchAngle(int32_t angle);
 
 // Step i at flight time t [s]; previous is the end of the preceding step's trace segment.
-ThrowStep ComputeThrowStep(const ThrowProfile& profile, double launchAngle, int32_t i, double t,
-                           TracePoint previous);
+ThrowStep ComputeThrowStep(const ThrowProfile& profile, double launchAngle, int32_t i, double t, TracePoint previous);
 
 // The steps of one throw, in order. Each step is computed only when the iteration reaches it, so the caller
 // can move the ball, draw the segment and let the window repaint before the next one exists.

@@ -57,9 +57,9 @@ public:
     using NameOf = QString (*)(const QWidget* widget);
 
     OwnNameAccessible(QWidget* widget, QAccessible::Role role, NameOf name)
-        : ClippedAccessible(widget, role), name_(name)
-    {
-    }
+        : ClippedAccessible(widget, role)
+        , name_(name)
+    {}
 
     QString text(QAccessible::Text kind) const override
     {
@@ -70,7 +70,10 @@ private:
     NameOf name_;
 };
 
-bool Decorative(const QObject* object) { return qobject_cast<const TShape*>(object) != nullptr; }
+bool Decorative(const QObject* object)
+{
+    return qobject_cast<const TShape*>(object) != nullptr;
+}
 
 // A group box holds its controls, without the frames that only decorate.
 class BoxAccessible : public OwnNameAccessible {
@@ -82,8 +85,7 @@ public:
     QAccessibleInterface* child(int index) const override
     {
         const QList<QWidget*> children = Children();
-        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index])
-                                                     : nullptr;
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index]) : nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -247,10 +249,7 @@ public:
 
     void SetText(const QString& text) { text_ = text; }
 
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(object()->parent());
-    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(object()->parent()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -292,10 +291,22 @@ public:
 };
 
 // A label paints its caption itself, so Qt cannot know the text.
-QString LabelName(const QWidget* widget) { return static_cast<const TLabel*>(widget)->Caption(); }
-QString ImageName(const QWidget* widget) { return widget->accessibleName(); }
-QString NoName(const QWidget*) { return QString(); }
-QString GroupBoxName(const QWidget* widget) { return static_cast<const TGroupBox*>(widget)->title(); }
+QString LabelName(const QWidget* widget)
+{
+    return static_cast<const TLabel*>(widget)->Caption();
+}
+QString ImageName(const QWidget* widget)
+{
+    return widget->accessibleName();
+}
+QString NoName(const QWidget*)
+{
+    return QString();
+}
+QString GroupBoxName(const QWidget* widget)
+{
+    return static_cast<const TGroupBox*>(widget)->title();
+}
 
 bool Is(const QString& className, const QMetaObject& type)
 {

@@ -171,7 +171,8 @@ void TApplication::Run()
     // An exit requested outside the loop would be forgotten by exec(), and a later modal loop would return at
     // once: end a loop that must not run through the queue instead.
     if (terminated_)
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     QApplication::exec();
     mainForm_->hide();
     mainForm_->DoDestroy();
@@ -185,7 +186,10 @@ void TApplication::Run()
     ownedApplication_.reset();
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
 
 void TApplication::WaitUntil(std::chrono::steady_clock::time_point showAt)
 {

@@ -33,8 +33,7 @@ public:
     // The first form created is the main form. `reference` is set back to null when the form is destroyed.
     // A form that cannot be built (a picture that does not decode) ends the process with exit code 1 and one
     // line on stderr saying why; the display has not been touched by then.
-    template <class Form>
-    void CreateForm(Form*& reference)
+    template<class Form> void CreateForm(Form*& reference)
     {
         Form* form = nullptr;
         try {

@@ -9,8 +9,7 @@ namespace toolkit {
 bool ClippedAway(const QWidget& widget)
 {
     QRect area = widget.rect();
-    for (const QWidget* inner = &widget; !inner->isWindow() && inner->parentWidget();
-         inner = inner->parentWidget()) {
+    for (const QWidget* inner = &widget; !inner->isWindow() && inner->parentWidget(); inner = inner->parentWidget()) {
         area = area.translated(inner->pos()) & inner->parentWidget()->rect();
         if (area.isEmpty())
             return true;

@@ -27,7 +27,10 @@ TEdit::TEdit(QWidget* parent, const TEditProps& props) : QLineEdit(parent), flat
     setAcceptDrops(false);
 }
 
-QColor TEdit::FontColor() const { return palette().color(clWindowText); }
+QColor TEdit::FontColor() const
+{
+    return palette().color(clWindowText);
+}
 
 void TEdit::SetFontColor(const QColor& colour)
 {

@@ -28,8 +28,8 @@ namespace toolkit {
 
 namespace {
 
-constexpr Qt::WindowFlags kToolFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                       Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kToolFrame =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 // How long a window manager may take to tell the frame it will put around the window, and to map it.
 constexpr std::chrono::milliseconds kFrameExtentsTimeout{500};
@@ -55,7 +55,10 @@ TForm::TForm() : QWidget(nullptr, kToolFrame), scrollArea_(new QScrollArea(this)
 
 TForm::~TForm() = default;
 
-void TForm::SetStayOnTop(bool on) { setWindowFlag(Qt::WindowStaysOnTopHint, on); }
+void TForm::SetStayOnTop(bool on)
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+}
 
 void TForm::SetOuterSize(int width, int height)
 {
@@ -245,9 +248,8 @@ bool TForm::focusNextPrevChild(bool next)
         widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain();
         if (widget == from)
             return false;
-        if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() &&
-            widget->window() == this && widget->isVisibleTo(this) && !widget->focusProxy() &&
-            !ClippedAway(*widget)) {
+        if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() && widget->window() == this &&
+            widget->isVisibleTo(this) && !widget->focusProxy() && !ClippedAway(*widget)) {
             widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }

@@ -37,9 +37,9 @@ TGroupBox::TGroupBox(QWidget* parent, const TGroupBoxProps& props) : QGroupBox(p
 void TGroupBox::MeasureCaption()
 {
     lineHeight_ = static_cast<int>(std::ceil(QFontMetricsF(font()).height()));
-    captionCell_ = title().isEmpty() ? QRect()
-                                     : QRect(kCaptionLeft, 0, QFontMetrics(font()).horizontalAdvance(title()),
-                                             lineHeight_);
+    captionCell_ = title().isEmpty()
+        ? QRect()
+        : QRect(kCaptionLeft, 0, QFontMetrics(font()).horizontalAdvance(title()), lineHeight_);
 }
 
 void TGroupBox::changeEvent(QEvent* event)

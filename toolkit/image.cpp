@@ -8,7 +8,9 @@
 namespace toolkit {
 
 TImage::TImage(QWidget* parent, const TImageProps& props)
-    : QWidget(parent), autoSize_(props.AutoSize), transparent_(props.Transparent)
+    : QWidget(parent)
+    , autoSize_(props.AutoSize)
+    , transparent_(props.Transparent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(props.Bounds.ToQRect());
@@ -20,7 +22,10 @@ TImage::TImage(QWidget* parent, const TImageProps& props)
         picture_.LoadFromResource(props.Picture);
 }
 
-TCanvas& TImage::Canvas() { return picture_.Bitmap(size()).Canvas(); }
+TCanvas& TImage::Canvas()
+{
+    return picture_.Bitmap(size()).Canvas();
+}
 
 void TImage::SetTransparent(bool on)
 {
@@ -84,8 +89,7 @@ void TImage::paintEvent(QPaintEvent* event)
     if (transparent_ && seeThroughColour_) {
         UpdateSeeThrough();
         painter.drawImage(area.topLeft(), seeThrough_, area);
-    }
-    else
+    } else
         painter.drawImage(area.topLeft(), graphic->Pixels(), area);
 }
 

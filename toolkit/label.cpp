@@ -15,7 +15,10 @@
 namespace toolkit {
 
 TLabel::TLabel(QWidget* parent, const TLabelProps& props)
-    : QWidget(parent), caption_(props.Caption), color_(props.Color), transparent_(props.Transparent)
+    : QWidget(parent)
+    , caption_(props.Caption)
+    , color_(props.Color)
+    , transparent_(props.Transparent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = props.Font.ToQFont();
@@ -32,7 +35,10 @@ TLabel::TLabel(QWidget* parent, const TLabelProps& props)
 
 TLabel::~TLabel() = default;
 
-int TLabel::LineHeight() const { return static_cast<int>(std::ceil(QFontMetricsF(font()).height())); }
+int TLabel::LineHeight() const
+{
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).height()));
+}
 
 int TLabel::LineWidth(const QTextLine& line) const
 {

@@ -43,7 +43,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int LineHeight() const;                     // [px]
+    int LineHeight() const;                      // [px]
     int LineWidth(const QTextLine& line) const;  // [px]
     void Layout(int wrapWidth);
 

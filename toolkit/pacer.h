@@ -25,7 +25,7 @@ public:
 private:
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::duration held_{};  // how long the run has been held up so far
-    TRepaintHold repaints_;  // of the steps due in the frame under way; shown when the pacer ends
+    TRepaintHold repaints_;                       // of the steps due in the frame under way; shown when the pacer ends
 };
 
 }  // namespace toolkit

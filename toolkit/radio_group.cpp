@@ -11,13 +11,14 @@ namespace toolkit {
 
 namespace {
 
-constexpr int kItemMargin = 8;   // [px] from the frame to the items, left and right
+constexpr int kItemMargin = 8;    // [px] from the frame to the items, left and right
 constexpr int kBottomMargin = 4;  // [px] below the last item
 
 }  // namespace
 
 TRadioGroup::TRadioGroup(QWidget* parent, const TRadioGroupProps& props)
-    : TGroupBox(parent, {.Bounds = props.Bounds, .Caption = props.Caption}), buttons_(new QButtonGroup(this))
+    : TGroupBox(parent, {.Bounds = props.Bounds, .Caption = props.Caption})
+    , buttons_(new QButtonGroup(this))
 {
     // The items share the height below the caption evenly, as a column.
     const int captionHeight = QFontMetrics(font()).height();
@@ -55,8 +56,14 @@ void TRadioGroup::SetItemIndex(int index)
     buttons_->setExclusive(true);
 }
 
-QRadioButton* TRadioGroup::Item(int index) const { return static_cast<QRadioButton*>(buttons_->button(index)); }
+QRadioButton* TRadioGroup::Item(int index) const
+{
+    return static_cast<QRadioButton*>(buttons_->button(index));
+}
 
-int TRadioGroup::ItemCount() const { return static_cast<int>(buttons_->buttons().size()); }
+int TRadioGroup::ItemCount() const
+{
+    return static_cast<int>(buttons_->buttons().size());
+}
 
 }  // namespace toolkit

@@ -11,7 +11,10 @@
 
 namespace toolkit {
 
-TRepaintHold::~TRepaintHold() { Show(); }
+TRepaintHold::~TRepaintHold()
+{
+    Show();
+}
 
 void TRepaintHold::Hold()
 {

@@ -36,12 +36,27 @@ DisplayBackend& TScreen::Backend()
     return *backend_;
 }
 
-int TScreen::Width() { return Backend().PrimarySize().Width; }
-int TScreen::Height() { return Backend().PrimarySize().Height; }
+int TScreen::Width()
+{
+    return Backend().PrimarySize().Width;
+}
+int TScreen::Height()
+{
+    return Backend().PrimarySize().Height;
+}
 
-void TScreen::RequestDisplayMode(std::uint16_t width, std::uint16_t height) { Backend().RequestSize(width, height); }
+void TScreen::RequestDisplayMode(std::uint16_t width, std::uint16_t height)
+{
+    Backend().RequestSize(width, height);
+}
 
-void TScreen::SetBackend(std::unique_ptr<DisplayBackend> backend) { backend_ = std::move(backend); }
-void TScreen::ResetBackend() { backend_.reset(); }
+void TScreen::SetBackend(std::unique_ptr<DisplayBackend> backend)
+{
+    backend_ = std::move(backend);
+}
+void TScreen::ResetBackend()
+{
+    backend_.reset();
+}
 
 }  // namespace toolkit

@@ -27,7 +27,7 @@ namespace {
 
 constexpr QRgb kWhite = 0xffffffff;
 constexpr QRgb kBlack = 0xff000000;
-constexpr QRgb kArrowRed = 0xffc00000;      // RGB 192, 0, 0
+constexpr QRgb kArrowRed = 0xffc00000;       // RGB 192, 0, 0
 constexpr QRgb kFormulaBorder = 0xff7f7f7f;  // RGB 127, 127, 127
 constexpr QRgb kMarkerInside = 0xffc0c0c0;   // clSilver
 constexpr QRgb kMarkerEdge = 0xff808080;     // clGray
@@ -38,7 +38,8 @@ constexpr int kJpegQuality = 92;
 
 // A picture under construction is ARGB32 with every pixel either opaque (its colour) or fully transparent
 // (alpha 0, left out when the program draws the picture transparently).
-QImage BlankArt(int width, int height) {  // [px]
+QImage BlankArt(int width, int height)
+{  // [px]
     QImage art(width, height, QImage::Format_ARGB32);
     art.fill(Qt::transparent);
     return art;
@@ -46,7 +47,8 @@ QImage BlankArt(int width, int height) {  // [px]
 
 // Turns art into the GIF's palette picture: index 0 is `key`, the transparent colour, followed by the opaque
 // colours in ascending RGB order. Fails when an opaque pixel uses the key or there are too many colours.
-bool ToIndexed(const QImage& art, QRgb key, QImage& indexed, QString& error) {
+bool ToIndexed(const QImage& art, QRgb key, QImage& indexed, QString& error)
+{
     std::set<QRgb> colours;
     for (int y = 0; y < art.height(); ++y) {
         for (int x = 0; x < art.width(); ++x) {
@@ -76,7 +78,8 @@ bool ToIndexed(const QImage& art, QRgb key, QImage& indexed, QString& error) {
 
 // A font of the given Liberation family; a missing face would silently change every picture, so it is
 // checked against what fontconfig actually resolved.
-QFont LibFont(const QString& family, int pixelSize, bool bold, bool italic, QString& error) {  // [px]
+QFont LibFont(const QString& family, int pixelSize, bool bold, bool italic, QString& error)
+{  // [px]
     QFont font(family);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -85,15 +88,16 @@ QFont LibFont(const QString& family, int pixelSize, bool bold, bool italic, QStr
     font.setHintingPreference(QFont::PreferNoHinting);
     const QFontInfo info(font);
     if (info.family() != family || info.bold() != bold || info.italic() != italic) {
-        error = QStringLiteral("font %1 %2%3 resolves to %4").arg(family, bold ? "bold " : "",
-                                                                 italic ? "italic" : "", info.family());
+        error = QStringLiteral("font %1 %2%3 resolves to %4")
+                    .arg(family, bold ? "bold " : "", italic ? "italic" : "", info.family());
     }
     return font;
 }
 
 // Coverage of a filled path, thresholded at one half: the GIF pictures have no partial transparency and
 // only a few colours, so glyph edges are hard.
-std::vector<bool> HardMask(const QSize& size, const QPainterPath& path) {
+std::vector<bool> HardMask(const QSize& size, const QPainterPath& path)
+{
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
@@ -110,7 +114,8 @@ std::vector<bool> HardMask(const QSize& size, const QPainterPath& path) {
     return mask;
 }
 
-void PaintMask(QImage& art, const std::vector<bool>& mask, QRgb colour) {
+void PaintMask(QImage& art, const std::vector<bool>& mask, QRgb colour)
+{
     for (int y = 0; y < art.height(); ++y) {
         for (int x = 0; x < art.width(); ++x) {
             if (mask[static_cast<size_t>(y * art.width() + x)]) {
@@ -120,7 +125,8 @@ void PaintMask(QImage& art, const std::vector<bool>& mask, QRgb colour) {
     }
 }
 
-QRect MaskBounds(const QSize& size, const std::vector<bool>& mask) {
+QRect MaskBounds(const QSize& size, const std::vector<bool>& mask)
+{
     QRect bounds;
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
@@ -135,7 +141,8 @@ QRect MaskBounds(const QSize& size, const std::vector<bool>& mask) {
 // Paints `path` in `colour`, stretched so that its hard pixels span exactly the pixel rectangle `target`.
 // The outline is first mapped onto the target's pixel edges; each side then moves in tenths of a pixel until
 // the thresholded glyph touches the target's edge rows and columns and no further.
-bool FitPath(QImage& art, const QPainterPath& path, const QRect& target, QRgb colour, QString& error) {
+bool FitPath(QImage& art, const QPainterPath& path, const QRect& target, QRgb colour, QString& error)
+{
     const QRectF source = path.boundingRect();
     double left = target.left();  // [px]
     double top = target.top();
@@ -167,7 +174,8 @@ bool FitPath(QImage& art, const QPainterPath& path, const QRect& target, QRgb co
 }
 
 // The page marker: a triangle pointing left from mid-height (row 12, column 0) to the full-height right edge.
-QImage DrawMarker() {
+QImage DrawMarker()
+{
     constexpr int kWidth = 9, kHeight = 25, kMiddle = 12;  // [px]
     QImage art = BlankArt(kWidth, kHeight);
     for (int x = 0; x < kWidth; ++x) {
@@ -182,7 +190,8 @@ QImage DrawMarker() {
 }
 
 // The x axis ruler: ticks hang from the top row every 10 px (0.1 m), longer every 50 px (0.5 m).
-QImage DrawHorizontalRuler() {
+QImage DrawHorizontalRuler()
+{
     QImage art = BlankArt(1001, 15);
     for (int x = 0; x <= 1000; x += 10) {
         const int length = x % 50 == 0 ? 15 : 10;  // [px]
@@ -194,7 +203,8 @@ QImage DrawHorizontalRuler() {
 }
 
 // The height axis ruler: ticks every 10 px reach in from the chart side (right), full width every 50 px.
-QImage DrawVerticalRuler() {
+QImage DrawVerticalRuler()
+{
     QImage art = BlankArt(15, 501);
     for (int y = 0; y <= 500; y += 10) {
         for (int x = y % 50 == 0 ? 0 : 5; x < 15; ++x) {
@@ -206,7 +216,8 @@ QImage DrawVerticalRuler() {
 
 // The ball: diffuse shading of a sphere lit from the upper right and the front, in eight greys, on a
 // 10 x 10 square with its corners cut.
-QImage DrawBall() {
+QImage DrawBall()
+{
     constexpr int kSize = 10;  // [px]
     QImage art = BlankArt(kSize, kSize);
     const double light[3] = {1.0 / std::sqrt(3.0), 1.0 / std::sqrt(3.0), 1.0 / std::sqrt(3.0)};
@@ -235,7 +246,8 @@ QImage DrawBall() {
 
 // A launch arrow from the picture's lower-left corner pixel to its upper-right corner pixel, with a filled
 // head at the upper right; pixels within 0.95 px of the shaft's centre line make it about 2 px thick.
-QImage DrawArrow(int width, int height) {  // [px]
+QImage DrawArrow(int width, int height)
+{  // [px]
     QImage art = BlankArt(width, height);
     const double x0 = 0.0, y0 = height - 1.0;  // tail pixel [px]
     const double x1 = width - 1.0, y1 = 0.0;   // tip pixel [px]
@@ -246,12 +258,12 @@ QImage DrawArrow(int width, int height) {  // [px]
     constexpr double kHeadHalfWidth = 4.5;   // [px]
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const double along = (x - x0) * dx + (y - y0) * dy;       // [px] from the tail
-            const double across = -(x - x0) * dy + (y - y0) * dx;     // [px] from the centre line
-            const double fromTip = length - along;                    // [px]
+            const double along = (x - x0) * dx + (y - y0) * dy;    // [px] from the tail
+            const double across = -(x - x0) * dy + (y - y0) * dx;  // [px] from the centre line
+            const double fromTip = length - along;                 // [px]
             const bool onShaft = along >= -0.5 && along <= length + 0.5 && std::abs(across) <= kHalfThickness;
             const bool inHead = fromTip >= -0.5 && fromTip <= kHeadLength &&
-                                std::abs(across) <= kHeadHalfWidth * fromTip / kHeadLength + 0.5;
+                std::abs(across) <= kHeadHalfWidth * fromTip / kHeadLength + 0.5;
             if (onShaft || inHead) {
                 art.setPixel(x, y, kArrowRed);
             }
@@ -261,7 +273,8 @@ QImage DrawArrow(int width, int height) {  // [px]
 }
 
 // "v0 = 10 м/с" with the 0 as the v's subscript, centred in the picture.
-QImage DrawInitialSpeed(QString& error) {
+QImage DrawInitialSpeed(QString& error)
+{
     const QFont main = LibFont(QStringLiteral("Liberation Serif"), 38, false, true, error);
     const QFont sub = LibFont(QStringLiteral("Liberation Serif"), 25, false, true, error);
     const QFontMetricsF mainMetrics(main);
@@ -282,14 +295,15 @@ QImage DrawInitialSpeed(QString& error) {
 }
 
 // The template of the results table, for the pupil to copy: heading row, then one row per angle.
-QImage DrawResultsTable(QString& error) {
+QImage DrawResultsTable(QString& error)
+{
     const QFont heading = LibFont(QStringLiteral("Liberation Serif"), 20, false, true, error);
     const QFont body = LibFont(QStringLiteral("Liberation Serif"), 20, false, false, error);
     QImage picture(641, 156, QImage::Format_RGB32);
     picture.fill(kWhite);
 
-    const int columns[] = {0, 150, 300, 640};             // ruled columns [px]
-    const int rows[] = {0, 35, 59, 83, 107, 131, 155};    // ruled rows [px]
+    const int columns[] = {0, 150, 300, 640};           // ruled columns [px]
+    const int rows[] = {0, 35, 59, 83, 107, 131, 155};  // ruled rows [px]
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(kBlack), 1));
@@ -321,7 +335,8 @@ QImage DrawResultsTable(QString& error) {
 
 // Rounds every channel to a grid, choosing the finest grid that leaves at most 255 colours (one palette
 // entry stays for the transparent key).
-void Quantize(QImage& art) {
+void Quantize(QImage& art)
+{
     for (int step = 2;; ++step) {
         const auto snap = [step](int channel) { return std::min(255, (channel + step / 2) / step * step); };
         std::set<QRgb> colours;
@@ -348,7 +363,8 @@ void Quantize(QImage& art) {
 }
 
 // Separable box blur of an alpha plane, in integers so that it gives the same result everywhere.
-std::vector<int> BlurAlpha(const std::vector<int>& alpha, int width, int height, int radius) {  // [px]
+std::vector<int> BlurAlpha(const std::vector<int>& alpha, int width, int height, int radius)
+{  // [px]
     std::vector<int> across(alpha.size()), out(alpha.size());
     const int span = 2 * radius + 1;
     for (int y = 0; y < height; ++y) {
@@ -376,13 +392,14 @@ std::vector<int> BlurAlpha(const std::vector<int>& alpha, int width, int height,
 
 // The title lettering: two lines of heavy sans-serif letters with a blue top-to-foot gradient, a thin white
 // outline and a soft grey shadow to the lower right, all opaque; the background is the transparent key.
-QImage DrawTitleLettering(QString& error) {
+QImage DrawTitleLettering(QString& error)
+{
     const QFont font = LibFont(QStringLiteral("Liberation Sans"), 29, true, false, error);
     const QFontMetricsF metrics(font);
-    constexpr double kLeft = 2.0;           // [px]
+    constexpr double kLeft = 2.0;            // [px]
     constexpr double kFirstBaseline = 25.0;  // [px]
-    constexpr double kLinePitch = 35.0;     // [px]
-    constexpr double kShadowOffset = 2.0;   // [px]
+    constexpr double kLinePitch = 35.0;      // [px]
+    constexpr double kShadowOffset = 2.0;    // [px]
     const QString lines[] = {QStringLiteral("Изучение движения тела,"),
                              QStringLiteral("брошенного под углом к горизонту")};
 
@@ -454,7 +471,8 @@ QImage DrawTitleLettering(QString& error) {
 
 // The range formula l = 2 v0x v0y / g, each part stretched onto its pixel box; the white inside of the
 // frame is the transparent colour of the picture.
-QImage DrawFormula(QString& error) {
+QImage DrawFormula(QString& error)
+{
     const QFont italic = LibFont(QStringLiteral("Liberation Serif"), 40, false, true, error);
     const QFont index = LibFont(QStringLiteral("Liberation Serif"), 24, false, true, error);
     QImage art = BlankArt(210, 93);
@@ -473,7 +491,7 @@ QImage DrawFormula(QString& error) {
             }
         }
     };
-    bar(36, 57, 39, 39);   // equals sign
+    bar(36, 57, 39, 39);  // equals sign
     bar(36, 57, 45, 45);
     bar(72, 196, 42, 44);  // fraction bar
 
@@ -500,23 +518,25 @@ QImage DrawFormula(QString& error) {
     put(index, small, QStringLiteral("0y"), kIndexDrop);
 
     const bool fitted = FitPath(art, ell, QRect(QPoint(12, 27), QPoint(21, 55)), kBlack, error) &&
-                        FitPath(art, numerator, QRect(QPoint(74, 8), QPoint(193, 38)), kBlack, error) &&
-                        FitPath(art, gee, QRect(QPoint(124, 63), QPoint(141, 83)), kBlack, error);
+        FitPath(art, numerator, QRect(QPoint(74, 8), QPoint(193, 38)), kBlack, error) &&
+        FitPath(art, gee, QRect(QPoint(124, 63), QPoint(141, 83)), kBlack, error);
     if (!fitted) {
         return {};
     }
     return art;
 }
 
-bool SaveGif(const QDir& dir, const QString& name, const QImage& art, QRgb key, QString& error) {
+bool SaveGif(const QDir& dir, const QString& name, const QImage& art, QRgb key, QString& error)
+{
     QImage indexed;
     return !art.isNull() && ToIndexed(art, key, indexed, error) &&
-           assetgen::WriteGif(dir.filePath(name), indexed, 0, error);
+        assetgen::WriteGif(dir.filePath(name), indexed, 0, error);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // The pictures must not depend on a display: always render off screen, at unscaled pixels.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

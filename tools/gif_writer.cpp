@@ -15,7 +15,8 @@ namespace assetgen {
 namespace {
 
 // giflib wants a colour map whose size is a power of two (at least 2); the unused tail stays black.
-int ColourMapSize(int colours) {
+int ColourMapSize(int colours)
+{
     int size = 2;
     while (size < colours) {
         size *= 2;
@@ -23,19 +24,22 @@ int ColourMapSize(int colours) {
     return size;
 }
 
-int AppendBytes(GifFileType* gif, const GifByteType* bytes, int count) {
+int AppendBytes(GifFileType* gif, const GifByteType* bytes, int count)
+{
     static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), count);
     return count;
 }
 
-QString GifError(int code) {
+QString GifError(int code)
+{
     const char* text = GifErrorString(code);
     return text ? QString::fromLatin1(text) : QStringLiteral("giflib error %1").arg(code);
 }
 
 }  // namespace
 
-bool WriteGif(const QString& path, const QImage& picture, int transparentIndex, QString& error) {
+bool WriteGif(const QString& path, const QImage& picture, int transparentIndex, QString& error)
+{
     if (picture.format() != QImage::Format_Indexed8) {
         error = QStringLiteral("%1: picture is not indexed").arg(path);
         return false;
@@ -49,9 +53,9 @@ bool WriteGif(const QString& path, const QImage& picture, int transparentIndex, 
     const int mapSize = ColourMapSize(static_cast<int>(table.size()));
     std::vector<GifColorType> entries(static_cast<size_t>(mapSize), GifColorType{0, 0, 0});
     for (qsizetype i = 0; i < table.size(); ++i) {
-        entries[static_cast<size_t>(i)] = GifColorType{static_cast<GifByteType>(qRed(table[i])),
-                                                       static_cast<GifByteType>(qGreen(table[i])),
-                                                       static_cast<GifByteType>(qBlue(table[i]))};
+        entries[static_cast<size_t>(i)] =
+            GifColorType{static_cast<GifByteType>(qRed(table[i])), static_cast<GifByteType>(qGreen(table[i])),
+                         static_cast<GifByteType>(qBlue(table[i]))};
     }
     ColorMapObject* map = GifMakeMapObject(mapSize, entries.data());
     if (!map) {
@@ -78,9 +82,9 @@ bool WriteGif(const QString& path, const QImage& picture, int transparentIndex, 
     EGifGCBToExtension(&control, controlBytes.data());
 
     bool ok = EGifPutScreenDesc(gif, picture.width(), picture.height(), 8, transparentIndex, map) == GIF_OK &&
-              EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(controlBytes.size()),
-                               controlBytes.data()) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, picture.width(), picture.height(), false, nullptr) == GIF_OK;
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(controlBytes.size()), controlBytes.data()) ==
+            GIF_OK &&
+        EGifPutImageDesc(gif, 0, 0, picture.width(), picture.height(), false, nullptr) == GIF_OK;
     std::vector<GifPixelType> line(static_cast<size_t>(picture.width()));
     for (int y = 0; ok && y < picture.height(); ++y) {
         const uchar* row = picture.constScanLine(y);

@@ -41,12 +41,14 @@ constexpr double kArrowLength = 86.0;  // [design px]
 
 constexpr std::array<int, 4> kSizes = {48, 64, 128, 256};  // [px]
 
-double TraceY(double x) {  // [design px]
+double TraceY(double x)
+{  // [design px]
     const double run = x - kOriginX;
     return kGroundY - kLaunchSlope * run * (1.0 - run / kRange);
 }
 
-void DrawChart(QPainter& painter) {
+void DrawChart(QPainter& painter)
+{
     const QRectF sheet(8.0, 8.0, kDesign - 16.0, kDesign - 16.0);
     painter.setPen(QPen(QColor(kFrame), 4.0));
     painter.setBrush(QColor(kPaper));
@@ -65,7 +67,8 @@ void DrawChart(QPainter& painter) {
     painter.drawLine(QPointF(kOriginX, kGroundY), QPointF(kOriginX, 24.0));
 }
 
-void DrawTrace(QPainter& painter) {
+void DrawTrace(QPainter& painter)
+{
     QPainterPath trace(QPointF(kOriginX, kGroundY));
     for (double x = kOriginX + 2.0; x <= kBallX; x += 2.0) {
         trace.lineTo(x, TraceY(x));
@@ -75,7 +78,8 @@ void DrawTrace(QPainter& painter) {
     painter.drawPath(trace);
 }
 
-void DrawLaunchArrow(QPainter& painter) {
+void DrawLaunchArrow(QPainter& painter)
+{
     const double norm = std::hypot(1.0, kLaunchSlope);
     const QPointF along(1.0 / norm, -kLaunchSlope / norm);  // unit vector of the launch direction
     const QPointF across(-along.y(), along.x());
@@ -90,7 +94,8 @@ void DrawLaunchArrow(QPainter& painter) {
     painter.drawPolygon(QPolygonF({tip, neck + across * 15.0, neck - across * 15.0}));
 }
 
-void DrawBall(QPainter& painter) {
+void DrawBall(QPainter& painter)
+{
     const QPointF centre(kBallX, TraceY(kBallX));
     QRadialGradient shading(centre - QPointF(6.0, 6.0), kBallRadius * 1.4);
     shading.setColorAt(0.0, QColor(0xff, 0xc0, 0xc0));
@@ -101,7 +106,8 @@ void DrawBall(QPainter& painter) {
     painter.drawEllipse(centre, kBallRadius, kBallRadius);
 }
 
-QImage DrawIcon(int size) {  // [px]
+QImage DrawIcon(int size)
+{  // [px]
     QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
@@ -117,7 +123,8 @@ QImage DrawIcon(int size) {  // [px]
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // The icon must not depend on a display: always render off screen, at unscaled pixels.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

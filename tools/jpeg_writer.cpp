@@ -20,7 +20,8 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-void OnError(j_common_ptr info) {
+void OnError(j_common_ptr info)
+{
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
     (*info->err->format_message)(info, manager->message);
     std::longjmp(manager->escape, 1);
@@ -28,7 +29,8 @@ void OnError(j_common_ptr info) {
 
 }  // namespace
 
-bool WriteJpeg(const QString& path, const QImage& picture, int quality, QString& error) {
+bool WriteJpeg(const QString& path, const QImage& picture, int quality, QString& error)
+{
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
 
     jpeg_compress_struct info{};
@@ -66,8 +68,7 @@ bool WriteJpeg(const QString& path, const QImage& picture, int quality, QString&
 
     QFile file(path);
     const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                    file.write(reinterpret_cast<const char*>(buffer), static_cast<qint64>(size)) ==
-                        static_cast<qint64>(size);
+        file.write(reinterpret_cast<const char*>(buffer), static_cast<qint64>(size)) == static_cast<qint64>(size);
     std::free(buffer);
     if (!ok) {
         error = QStringLiteral("%1: %2").arg(path, file.errorString());

@@ -42,9 +42,13 @@ struct Gif {
     Rgb key() const { return palette[static_cast<size_t>(transparent)]; }
 };
 
-std::string AssetPath(const std::string& name) { return std::string(LAB_ASSETS_DIR) + "/" + name; }
+std::string AssetPath(const std::string& name)
+{
+    return std::string(LAB_ASSETS_DIR) + "/" + name;
+}
 
-std::optional<Gif> LoadGif(const std::string& name) {
+std::optional<Gif> LoadGif(const std::string& name)
+{
     const std::string path = AssetPath(name);
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
@@ -69,8 +73,8 @@ std::optional<Gif> LoadGif(const std::string& name) {
         if (DGifSavedExtensionToGCB(gif, 0, &control) == GIF_OK) {
             out.transparent = control.TransparentColor;
         }
-        const ColorMapObject* map = gif->SavedImages[0].ImageDesc.ColorMap ? gif->SavedImages[0].ImageDesc.ColorMap
-                                                                           : gif->SColorMap;
+        const ColorMapObject* map =
+            gif->SavedImages[0].ImageDesc.ColorMap ? gif->SavedImages[0].ImageDesc.ColorMap : gif->SColorMap;
         for (int i = 0; map && i < map->ColorCount; ++i) {
             out.palette.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
         }
@@ -86,7 +90,8 @@ std::optional<Gif> LoadGif(const std::string& name) {
     return result;
 }
 
-Gif MustLoad(const std::string& name) {
+Gif MustLoad(const std::string& name)
+{
     std::optional<Gif> gif = LoadGif(name);
     if (!gif) {
         ADD_FAILURE() << name << " cannot be read as a full-frame GIF";
@@ -100,12 +105,14 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Box& box) {
+std::ostream& operator<<(std::ostream& out, const Box& box)
+{
     return out << "(" << box.left << "," << box.top << ")-(" << box.right << "," << box.bottom << ")";
 }
 
 // Bounding box of the pixels of `colour` within `area`.
-Box BoundsOf(const Gif& gif, Rgb colour, const Box& area) {
+Box BoundsOf(const Gif& gif, Rgb colour, const Box& area)
+{
     Box box{area.right + 1, area.bottom + 1, area.left - 1, area.top - 1};
     for (int y = area.top; y <= area.bottom; ++y) {
         for (int x = area.left; x <= area.right; ++x) {
@@ -121,16 +128,20 @@ Box BoundsOf(const Gif& gif, Rgb colour, const Box& area) {
 
 struct GifCase {
     const char* name;
-    int width, height;           // [px]
-    Rgb key;                     // colour of the transparent index
-    std::vector<Rgb> colours;    // the opaque colours allowed; empty: any
+    int width, height;         // [px]
+    Rgb key;                   // colour of the transparent index
+    std::vector<Rgb> colours;  // the opaque colours allowed; empty: any
 };
 
-void PrintTo(const GifCase& want, std::ostream* out) { *out << want.name; }
+void PrintTo(const GifCase& want, std::ostream* out)
+{
+    *out << want.name;
+}
 
 class EveryGif : public ::testing::TestWithParam<GifCase> {};
 
-TEST_P(EveryGif, HasItsSizeOneFrameAndOneTransparentColourUnusedByOpaquePixels) {
+TEST_P(EveryGif, HasItsSizeOneFrameAndOneTransparentColourUnusedByOpaquePixels)
+{
     const GifCase& want = GetParam();
     const Gif gif = MustLoad(want.name);
     ASSERT_FALSE(gif.pixels.empty());
@@ -160,24 +171,23 @@ TEST_P(EveryGif, HasItsSizeOneFrameAndOneTransparentColourUnusedByOpaquePixels) 
 }
 
 const Rgb kArrowRed{192, 0, 0};
-INSTANTIATE_TEST_SUITE_P(
-    Assets, EveryGif,
-    ::testing::Values(GifCase{"marker.gif", 9, 25, kWhite, {{192, 192, 192}, {128, 128, 128}}},
-                      GifCase{"ruler_horizontal.gif", 1001, 15, kWhite, {kBlack}},
-                      GifCase{"ruler_vertical.gif", 15, 501, kWhite, {kBlack}},
-                      GifCase{"ball.gif", 10, 10, kWhite, {}},
-                      GifCase{"arrow_15.gif", 103, 29, kWhite, {kArrowRed}},
-                      GifCase{"arrow_30.gif", 93, 54, kWhite, {kArrowRed}},
-                      GifCase{"arrow_45.gif", 76, 76, kWhite, {kArrowRed}},
-                      GifCase{"arrow_60.gif", 55, 93, kWhite, {kArrowRed}},
-                      GifCase{"arrow_75.gif", 29, 103, kWhite, {kArrowRed}},
-                      GifCase{"initial_speed.gif", 212, 54, kWhite, {kBlack}},
-                      GifCase{"title_lettering.gif", 524, 73, kMagenta, {}},
-                      GifCase{"formula.gif", 210, 93, kWhite, {kBlack, {127, 127, 127}}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Assets, EveryGif,
+                         ::testing::Values(GifCase{"marker.gif", 9, 25, kWhite, {{192, 192, 192}, {128, 128, 128}}},
+                                           GifCase{"ruler_horizontal.gif", 1001, 15, kWhite, {kBlack}},
+                                           GifCase{"ruler_vertical.gif", 15, 501, kWhite, {kBlack}},
+                                           GifCase{"ball.gif", 10, 10, kWhite, {}},
+                                           GifCase{"arrow_15.gif", 103, 29, kWhite, {kArrowRed}},
+                                           GifCase{"arrow_30.gif", 93, 54, kWhite, {kArrowRed}},
+                                           GifCase{"arrow_45.gif", 76, 76, kWhite, {kArrowRed}},
+                                           GifCase{"arrow_60.gif", 55, 93, kWhite, {kArrowRed}},
+                                           GifCase{"arrow_75.gif", 29, 103, kWhite, {kArrowRed}},
+                                           GifCase{"initial_speed.gif", 212, 54, kWhite, {kBlack}},
+                                           GifCase{"title_lettering.gif", 524, 73, kMagenta, {}},
+                                           GifCase{"formula.gif", 210, 93, kWhite, {kBlack, {127, 127, 127}}}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
+                         });
 
 // ---- Rulers: every pixel, since the chart's figures and the range reading depend on the ticks ----
 
@@ -186,18 +196,22 @@ struct RulerCase {
     bool horizontal;
 };
 
-void PrintTo(const RulerCase& want, std::ostream* out) { *out << want.name; }
+void PrintTo(const RulerCase& want, std::ostream* out)
+{
+    *out << want.name;
+}
 
 class Ruler : public ::testing::TestWithParam<RulerCase> {};
 
-TEST_P(Ruler, TicksEveryTenthPixelLongerEveryFiftiethAndNothingElse) {
+TEST_P(Ruler, TicksEveryTenthPixelLongerEveryFiftiethAndNothingElse)
+{
     const Gif gif = MustLoad(GetParam().name);
     ASSERT_FALSE(gif.pixels.empty());
     const bool horizontal = GetParam().horizontal;
     for (int y = 0; y < gif.height; ++y) {
         for (int x = 0; x < gif.width; ++x) {
-            const int along = horizontal ? x : y;    // position on the axis [px]
-            const int across = horizontal ? y : x;   // distance into the ruler [px]
+            const int along = horizontal ? x : y;   // position on the axis [px]
+            const int across = horizontal ? y : x;  // distance into the ruler [px]
             // Horizontal ticks hang from the top row; vertical ones reach left from the chart side.
             const int reach = along % 50 == 0 ? 15 : 10;
             const bool tick = along % 10 == 0 && (horizontal ? across < reach : across >= 15 - reach);
@@ -206,14 +220,14 @@ TEST_P(Ruler, TicksEveryTenthPixelLongerEveryFiftiethAndNothingElse) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, Ruler,
-                         ::testing::Values(RulerCase{"ruler_horizontal.gif", true},
-                                           RulerCase{"ruler_vertical.gif", false}),
-                         [](const auto& info) { return std::string(info.param.horizontal ? "Horizontal" : "Vertical"); });
+INSTANTIATE_TEST_SUITE_P(
+    Assets, Ruler, ::testing::Values(RulerCase{"ruler_horizontal.gif", true}, RulerCase{"ruler_vertical.gif", false}),
+    [](const auto& info) { return std::string(info.param.horizontal ? "Horizontal" : "Vertical"); });
 
 // ---- Ball ----
 
-TEST(Ball, CornersCutExactlyAndLitFromTheUpperRight) {
+TEST(Ball, CornersCutExactlyAndLitFromTheUpperRight)
+{
     const Gif gif = MustLoad("ball.gif");
     ASSERT_EQ(gif.pixels.size(), 100u);
     for (int y = 0; y < 10; ++y) {
@@ -248,11 +262,15 @@ struct ArrowCase {
     int degrees;
 };
 
-void PrintTo(const ArrowCase& want, std::ostream* out) { *out << want.name; }
+void PrintTo(const ArrowCase& want, std::ostream* out)
+{
+    *out << want.name;
+}
 
 class Arrow : public ::testing::TestWithParam<ArrowCase> {};
 
-TEST_P(Arrow, RunsCornerToCornerAtItsAngleAboutTwoPixelsThick) {
+TEST_P(Arrow, RunsCornerToCornerAtItsAngleAboutTwoPixelsThick)
+{
     const Gif gif = MustLoad(GetParam().name);
     ASSERT_FALSE(gif.pixels.empty());
     const int w = gif.width, h = gif.height;
@@ -272,8 +290,8 @@ TEST_P(Arrow, RunsCornerToCornerAtItsAngleAboutTwoPixelsThick) {
         for (int j = 0; j < (flat ? h : w); ++j) {
             run += flat ? gif.opaque(i, j) : gif.opaque(j, i);
         }
-        const double thickness = run * (flat ? std::cos(angle * std::numbers::pi / 180.0)
-                                              : std::sin(angle * std::numbers::pi / 180.0));  // [px]
+        const double thickness = run *
+            (flat ? std::cos(angle * std::numbers::pi / 180.0) : std::sin(angle * std::numbers::pi / 180.0));  // [px]
         EXPECT_GE(thickness, 1.4) << "at " << i;
         EXPECT_LE(thickness, 3.0) << "at " << i;
     }
@@ -298,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(Assets, Arrow,
 
 // ---- Marker ----
 
-TEST(Marker, PointsLeftFromMidHeightWithADarkerRightEdge) {
+TEST(Marker, PointsLeftFromMidHeightWithADarkerRightEdge)
+{
     const Gif gif = MustLoad("marker.gif");
     ASSERT_EQ(gif.pixels.size(), 9u * 25u);
     const Rgb edge = gif.colour(8, 12);
@@ -325,26 +344,30 @@ struct FormulaPart {
     Box expected;  // the part's black pixels
 };
 
-void PrintTo(const FormulaPart& part, std::ostream* out) { *out << part.part; }
+void PrintTo(const FormulaPart& part, std::ostream* out)
+{
+    *out << part.part;
+}
 
 class Formula : public ::testing::TestWithParam<FormulaPart> {};
 
-TEST_P(Formula, PartFillsItsBoxExactly) {
+TEST_P(Formula, PartFillsItsBoxExactly)
+{
     const Gif gif = MustLoad("formula.gif");
     ASSERT_EQ(gif.pixels.size(), 210u * 93u);
     EXPECT_EQ(BoundsOf(gif, kBlack, GetParam().search), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Assets, Formula,
-    ::testing::Values(FormulaPart{"Ell", {1, 1, 30, 91}, {12, 27, 21, 55}},
-                      FormulaPart{"Equals", {31, 1, 65, 91}, {36, 39, 57, 45}},
-                      FormulaPart{"Bar", {66, 40, 208, 46}, {72, 42, 196, 44}},
-                      FormulaPart{"Numerator", {66, 1, 208, 41}, {74, 8, 193, 38}},
-                      FormulaPart{"Denominator", {66, 47, 208, 91}, {124, 63, 141, 83}}),
-    [](const auto& info) { return std::string(info.param.part); });
+INSTANTIATE_TEST_SUITE_P(Assets, Formula,
+                         ::testing::Values(FormulaPart{"Ell", {1, 1, 30, 91}, {12, 27, 21, 55}},
+                                           FormulaPart{"Equals", {31, 1, 65, 91}, {36, 39, 57, 45}},
+                                           FormulaPart{"Bar", {66, 40, 208, 46}, {72, 42, 196, 44}},
+                                           FormulaPart{"Numerator", {66, 1, 208, 41}, {74, 8, 193, 38}},
+                                           FormulaPart{"Denominator", {66, 47, 208, 91}, {124, 63, 141, 83}}),
+                         [](const auto& info) { return std::string(info.param.part); });
 
-TEST(FormulaFrame, GreyBorderBarsOfFullThicknessAndTransparentInside) {
+TEST(FormulaFrame, GreyBorderBarsOfFullThicknessAndTransparentInside)
+{
     const Gif gif = MustLoad("formula.gif");
     ASSERT_EQ(gif.pixels.size(), 210u * 93u);
     const Rgb grey{127, 127, 127};
@@ -371,7 +394,8 @@ TEST(FormulaFrame, GreyBorderBarsOfFullThicknessAndTransparentInside) {
 
 // ---- Lettering pictures ----
 
-TEST(InitialSpeed, LetteringIsWhollyInsideThePicture) {
+TEST(InitialSpeed, LetteringIsWhollyInsideThePicture)
+{
     const Gif gif = MustLoad("initial_speed.gif");
     ASSERT_EQ(gif.pixels.size(), 212u * 54u);
     const Box box = BoundsOf(gif, kBlack, {0, 0, 211, 53});
@@ -382,7 +406,8 @@ TEST(InitialSpeed, LetteringIsWhollyInsideThePicture) {
     EXPECT_GT(box.right - box.left, 150) << "lettering spans most of the width";
 }
 
-TEST(TitleLettering, TwoLeftAlignedLinesOfTheirWidthsShadedFromLightToDarkBlue) {
+TEST(TitleLettering, TwoLeftAlignedLinesOfTheirWidthsShadedFromLightToDarkBlue)
+{
     const Gif gif = MustLoad("title_lettering.gif");
     ASSERT_EQ(gif.pixels.size(), 524u * 73u);
     const auto lineBox = [&gif](int top, int bottom) {
@@ -390,7 +415,8 @@ TEST(TitleLettering, TwoLeftAlignedLinesOfTheirWidthsShadedFromLightToDarkBlue) 
         for (int y = top; y <= bottom; ++y) {
             for (int x = 0; x < 524; ++x) {
                 if (gif.opaque(x, y)) {
-                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                           std::max(box.bottom, y)};
                 }
             }
         }
@@ -423,7 +449,8 @@ struct JpegErrors {
     std::jmp_buf escape;
 };
 
-TEST(ResultsTable, PlainJfifOfItsSizeRuledOnWhite) {
+TEST(ResultsTable, PlainJfifOfItsSizeRuledOnWhite)
+{
     const std::string path = AssetPath("results_table.jpg");
     FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);

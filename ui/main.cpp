@@ -29,9 +29,9 @@ std::uint16_t SavedScreenHeight = 0;
 
 namespace {
 
-constexpr std::uint16_t kLabDisplayWidth = 1600;   // [px]
-constexpr std::uint16_t kLabDisplayHeight = 900;   // [px]
-constexpr QPoint kBallRest{model::kBallRestLeft, model::kBallRestTop};           // [px] in the experiment page
+constexpr std::uint16_t kLabDisplayWidth = 1600;                               // [px]
+constexpr std::uint16_t kLabDisplayHeight = 900;                               // [px]
+constexpr QPoint kBallRest{model::kBallRestLeft, model::kBallRestTop};         // [px] in the experiment page
 constexpr int kArrowFootRow = model::kOverlayTop + model::kOverlayHeight + 1;  // [px]: below the chart's origin
 
 // The entry's key handler hands the toolkit's typed characters to the model's filter as they are.
@@ -39,7 +39,10 @@ static_assert(kBackspace == model::kBackspace);
 
 }  // namespace
 
-void SetDisplayMode(std::uint16_t width, std::uint16_t height) { Screen.RequestDisplayMode(width, height); }
+void SetDisplayMode(std::uint16_t width, std::uint16_t height)
+{
+    Screen.RequestDisplayMode(width, height);
+}
 
 void TmainForm::FormKeyPress(QObject*, char32_t& Key)
 {
@@ -57,14 +60,32 @@ void TmainForm::FormCreate(QObject*)
     PrepareExperimentPage();
 }
 
-void TmainForm::Btn_closeClick(QObject*) { Close(); }
+void TmainForm::Btn_closeClick(QObject*)
+{
+    Close();
+}
 
-void TmainForm::Btn_teorClick(QObject*) { ShowPage(GB1); }
-void TmainForm::Btn_expClick(QObject*) { ShowPage(GB2); }
-void TmainForm::Btn_titClick(QObject*) { ShowPage(GB0); }
-void TmainForm::Btn_voprClick(QObject*) { ShowPage(GB3); }
+void TmainForm::Btn_teorClick(QObject*)
+{
+    ShowPage(GB1);
+}
+void TmainForm::Btn_expClick(QObject*)
+{
+    ShowPage(GB2);
+}
+void TmainForm::Btn_titClick(QObject*)
+{
+    ShowPage(GB0);
+}
+void TmainForm::Btn_voprClick(QObject*)
+{
+    ShowPage(GB3);
+}
 
-void TmainForm::FormDestroy(QObject*) { SetDisplayMode(SavedScreenWidth, SavedScreenHeight); }
+void TmainForm::FormDestroy(QObject*)
+{
+    SetDisplayMode(SavedScreenWidth, SavedScreenHeight);
+}
 
 void TmainForm::ShowPage(TGroupBox* page)
 {

@@ -45,7 +45,8 @@ protected:
         if (event->type() == QEvent::Paint && !painted_) {
             painted_ = true;
             QMetaObject::invokeMethod(
-                qApp, [this] {
+                qApp,
+                [this] {
                     Phase(true, "map, expose and first paint, flushed", start_);
                     QCoreApplication::exit(0);
                 },
@@ -73,8 +74,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     start = Phase(phases, "Qt initialised", start);
 
-    QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    QWidget window(nullptr,
+                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                       Qt::WindowStaysOnTopHint);
     window.setWindowTitle("bare-window");
     window.setFixedSize(1600, 900);  // [px]
 
@@ -85,8 +87,8 @@ int main(int argc, char* argv[])
         int top;  // [px]
     };
     QPushButton* exitButton = nullptr;
-    for (const Place& place : {Place{"начало", 580}, Place{"теория", 620}, Place{"опыт", 660},
-                               Place{"вопросы", 700}, Place{"выход", 800}}) {
+    for (const Place& place :
+         {Place{"начало", 580}, Place{"теория", 620}, Place{"опыт", 660}, Place{"вопросы", 700}, Place{"выход", 800}}) {
         auto* button = new QPushButton(QString::fromUtf8(place.caption), &window);
         button->setGeometry(1414, place.top, 160, 28);  // [px]
         button->setFont(font);

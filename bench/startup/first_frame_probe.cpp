@@ -29,8 +29,8 @@ namespace {
 constexpr std::chrono::milliseconds kPollInterval{1};
 
 struct Rect {
-    int x, y;           // [px] in the client area
-    unsigned w, h;      // [px]
+    int x, y;       // [px] in the client area
+    unsigned w, h;  // [px]
 };
 
 struct Options {
@@ -84,8 +84,7 @@ std::optional<Options> ParseOptions(int argc, char* argv[])
             return std::nullopt;
         }
     }
-    if (options.className.empty() || options.rects.empty() ||
-        options.captureFile.empty() == options.matchFile.empty())
+    if (options.className.empty() || options.rects.empty() || options.captureFile.empty() == options.matchFile.empty())
         return std::nullopt;
     return options;
 }
@@ -122,7 +121,8 @@ std::vector<std::uint32_t> ReadPixels(Display* display, Window window, const std
         }
         for (unsigned y = 0; y < rect.h; ++y)
             for (unsigned x = 0; x < rect.w; ++x)
-                pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, static_cast<int>(x), static_cast<int>(y))));
+                pixels.push_back(
+                    static_cast<std::uint32_t>(XGetPixel(image, static_cast<int>(x), static_cast<int>(y))));
         XDestroyImage(image);
     }
     return pixels;
@@ -153,7 +153,8 @@ int main(int argc, char* argv[])
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
         std::fputs("usage: first_frame_probe --class NAME --rect X,Y,W,H [--rect ...] "
-                   "(--capture FILE [--settle S] | --match FILE) [--timeout S]\n", stderr);
+                   "(--capture FILE [--settle S] | --match FILE) [--timeout S]\n",
+                   stderr);
         return 1;
     }
     Display* display = XOpenDisplay(nullptr);

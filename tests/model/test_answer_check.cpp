@@ -82,7 +82,10 @@ struct RangeRow {
     std::string_view Expected;
 };
 
-void PrintTo(const RangeRow& row, std::ostream* os) { *os << "index " << row.AngleIndex; }
+void PrintTo(const RangeRow& row, std::ostream* os)
+{
+    *os << "index " << row.AngleIndex;
+}
 
 class ExpectedRangeTest : public testing::TestWithParam<RangeRow> {};
 
@@ -92,9 +95,9 @@ TEST_P(ExpectedRangeTest, TextOfTheIndex)
 }
 
 INSTANTIATE_TEST_SUITE_P(Indices, ExpectedRangeTest,
-                         testing::Values(RangeRow{0, "5"}, RangeRow{1, "8,5"}, RangeRow{2, "10"},
-                                         RangeRow{3, "8,5"}, RangeRow{4, "5"}, RangeRow{-1, ""},
-                                         RangeRow{5, ""}, RangeRow{INT32_MIN, ""}, RangeRow{INT32_MAX, ""}));
+                         testing::Values(RangeRow{0, "5"}, RangeRow{1, "8,5"}, RangeRow{2, "10"}, RangeRow{3, "8,5"},
+                                         RangeRow{4, "5"}, RangeRow{-1, ""}, RangeRow{5, ""}, RangeRow{INT32_MIN, ""},
+                                         RangeRow{INT32_MAX, ""}));
 
 // ---------------------------------------------------------------------------------------------------------
 
@@ -146,20 +149,26 @@ INSTANTIATE_TEST_SUITE_P(
                     VerdictRow{1, "8,5 м", AnswerVerdict::Wrong}, VerdictRow{2, "010", AnswerVerdict::Wrong},
                     VerdictRow{2, "10.0", AnswerVerdict::Wrong}, VerdictRow{2, "1e1", AnswerVerdict::Wrong},
                     VerdictRow{0, "8,5", AnswerVerdict::Wrong}, VerdictRow{1, "10", AnswerVerdict::Wrong},
-                    VerdictRow{4, "5,0", AnswerVerdict::Wrong}, VerdictRow{0, std::string_view("5\0", 2),
-                                                                            AnswerVerdict::Wrong},
-                    VerdictRow{1, "8\xEF\xBC\x8C" "5", AnswerVerdict::Wrong}));
+                    VerdictRow{4, "5,0", AnswerVerdict::Wrong},
+                    VerdictRow{0, std::string_view("5\0", 2), AnswerVerdict::Wrong},
+                    VerdictRow{1,
+                               "8\xEF\xBC\x8C"
+                               "5",
+                               AnswerVerdict::Wrong}));
 
 // ---------------------------------------------------------------------------------------------------------
 
 struct KeyRow {
     std::string_view Name;
-    std::string_view Text;   // the entry before the keystroke, UTF-8
+    std::string_view Text;  // the entry before the keystroke, UTF-8
     char32_t Key;
     std::optional<char32_t> Passed;
 };
 
-void PrintTo(const KeyRow& row, std::ostream* os) { *os << row.Name; }
+void PrintTo(const KeyRow& row, std::ostream* os)
+{
+    *os << row.Name;
+}
 
 class KeyFilterTest : public testing::TestWithParam<KeyRow> {};
 
@@ -214,12 +223,15 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyFilterTest, testing::ValuesIn(kKeys));
 
 struct TypingRow {
     std::string_view Name;
-    std::string_view Start;   // pasted or earlier text, UTF-8
+    std::string_view Start;  // pasted or earlier text, UTF-8
     std::u32string_view Keys;
     std::string_view Result;  // UTF-8
 };
 
-void PrintTo(const TypingRow& row, std::ostream* os) { *os << row.Name; }
+void PrintTo(const TypingRow& row, std::ostream* os)
+{
+    *os << row.Name;
+}
 
 class TypingTest : public testing::TestWithParam<TypingRow> {};
 
@@ -237,7 +249,10 @@ const TypingRow kTyping[] = {
     {"comma again after deleting it", "", U"8,\b,5", "8,5"},
     {"comma again after deleting the fraction too", "", U"8,5\b\b.5", "8,5"},
     {"comma first", "", U",5", ",5"},
-    {"control characters dropped", "", U"\r\t\x1b\x01" U"1\r0\n", "10"},
+    {"control characters dropped", "",
+     U"\r\t\x1b\x01"
+     U"1\r0\n",
+     "10"},
     {"backspace passes", "", U"10\b", "1"},
     {"backspace on empty", "", U"\b\b5", "5"},
     {"signs and space dropped", "", U"-8 +,5", "8,5"},

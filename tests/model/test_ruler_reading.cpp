@@ -32,16 +32,13 @@ TEST(RangeOnRuler, readsTheTickNearestTheBallsMiddle)
         int32_t BallLeft;  // [px]
         const char* Reading;
     } rows[] = {
-        {96, "0"},     // at rest: the middle one pixel right of the origin
-        {95, "0"},     // step 0: the middle on the origin
-        {195, "1"},    // a whole metre
-        {945, "8,5"},
-        {1095, "10"},
-        {944, "8,5"},  // 4 px short of the tick
-        {949, "8,5"},  // 4 px past it
-        {950, "8,6"},  // exactly between two ticks: the farther one
-        {1040, "9,5"},
-        {105, "0,1"},
+        {96, "0"},                                  // at rest: the middle one pixel right of the origin
+        {95, "0"},                                  // step 0: the middle on the origin
+        {195, "1"},                                 // a whole metre
+        {945, "8,5"},  {1095, "10"}, {944, "8,5"},  // 4 px short of the tick
+        {949, "8,5"},                               // 4 px past it
+        {950, "8,6"},                               // exactly between two ticks: the farther one
+        {1040, "9,5"}, {105, "0,1"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(RangeOnRuler(row.BallLeft), row.Reading) << "ball Left " << row.BallLeft;

@@ -48,16 +48,17 @@ struct ProfileRow {
     int32_t HeightScale;  // [px/m]
     int32_t Baseline;     // [px]
     int32_t StepCount;
-    double LaunchAngle;   // [rad]
+    double LaunchAngle;  // [rad]
 };
 
-void PrintTo(const ProfileRow& row, std::ostream* os) { *os << row.Angle << " degrees"; }
+void PrintTo(const ProfileRow& row, std::ostream* os)
+{
+    *os << row.Angle << " degrees";
+}
 
 const ProfileRow kProfiles[] = {
-    {15, 0.00103, 108, 500, 501, 0.26179938779914946},
-    {30, 0.001177, 102, 500, 851, 0.5235987755982989},
-    {45, 0.001412, 100, 500, 1001, 0.7853981633974483},
-    {60, 0.002038, 100, 501, 851, 1.0471975511965979},
+    {15, 0.00103, 108, 500, 501, 0.26179938779914946},  {30, 0.001177, 102, 500, 851, 0.5235987755982989},
+    {45, 0.001412, 100, 500, 1001, 0.7853981633974483}, {60, 0.002038, 100, 501, 851, 1.0471975511965979},
     {75, 0.003864, 100, 502, 501, 1.3089969389957472},
 };
 
@@ -161,26 +162,29 @@ INSTANTIATE_TEST_SUITE_P(Angles, ProfileTest, testing::ValuesIn(kProfiles));
 // ---------------------------------------------------------------------------------------------------------
 
 struct FlightEdges {
-    int32_t Angle;            // [deg]
-    int32_t Step1Height;      // [px]
-    TracePoint Step1Ball;     // Left, Top [px]
-    TracePoint Step1Trace;    // [px]
-    int32_t Step2Height;      // [px]
-    int32_t Step10Height;     // [px]
-    int32_t Step100Height;    // [px]
-    int32_t PeakHeight;       // [px]
+    int32_t Angle;          // [deg]
+    int32_t Step1Height;    // [px]
+    TracePoint Step1Ball;   // Left, Top [px]
+    TracePoint Step1Trace;  // [px]
+    int32_t Step2Height;    // [px]
+    int32_t Step10Height;   // [px]
+    int32_t Step100Height;  // [px]
+    int32_t PeakHeight;     // [px]
     int32_t PeakFirstStep;
     int32_t PeakLastStep;
-    int32_t PeakBallTop;      // [px]
-    int32_t PeakTraceRow;     // [px]
+    int32_t PeakBallTop;   // [px]
+    int32_t PeakTraceRow;  // [px]
     int32_t LastStep;
-    int32_t LastHeight;       // [px]
-    TracePoint LastBall;      // Left, Top [px]
-    TracePoint LastTrace;     // [px]
-    double FlightTime;        // [s]
+    int32_t LastHeight;    // [px]
+    TracePoint LastBall;   // Left, Top [px]
+    TracePoint LastTrace;  // [px]
+    double FlightTime;     // [s]
 };
 
-void PrintTo(const FlightEdges& row, std::ostream* os) { *os << row.Angle << " degrees"; }
+void PrintTo(const FlightEdges& row, std::ostream* os)
+{
+    *os << row.Angle << " degrees";
+}
 
 const FlightEdges kEdges[] = {
     {15, 0, {96, 575}, {1, 500}, 1, 3, 23, 36, 218, 285, 539, 464, 500, 1, {595, 574}, {500, 499}, 0.515},
@@ -252,22 +256,21 @@ INSTANTIATE_TEST_SUITE_P(Angles, FlightEdgesTest, testing::ValuesIn(kEdges));
 // ---------------------------------------------------------------------------------------------------------
 
 struct CloseCall {
-    int32_t Angle;            // [deg]
+    int32_t Angle;  // [deg]
     int32_t Step;
-    double ScaledHeight;      // HeightScale × h [px]
-    double Tolerance;         // [px]
-    int32_t StepHeight;       // [px]
+    double ScaledHeight;  // HeightScale × h [px]
+    double Tolerance;     // [px]
+    int32_t StepHeight;   // [px]
 };
 
-void PrintTo(const CloseCall& row, std::ostream* os) { *os << row.Angle << " degrees, step " << row.Step; }
+void PrintTo(const CloseCall& row, std::ostream* os)
+{
+    *os << row.Angle << " degrees, step " << row.Step;
+}
 
 const CloseCall kCloseCalls[] = {
-    {15, 475, 7.4999915, 1e-6, 7},
-    {30, 425, 127.4999742, 1e-6, 127},
-    {60, 834, 27.5000032, 1e-6, 28},
-    {45, 500, 249.99939, 5e-6, 250},
-    {30, 850, -0.2296, 5e-5, 0},
-    {60, 850, -0.2158, 5e-5, 0},
+    {15, 475, 7.4999915, 1e-6, 7},   {30, 425, 127.4999742, 1e-6, 127}, {60, 834, 27.5000032, 1e-6, 28},
+    {45, 500, 249.99939, 5e-6, 250}, {30, 850, -0.2296, 5e-5, 0},       {60, 850, -0.2158, 5e-5, 0},
     {75, 500, -0.1433, 5e-5, 0},
 };
 
@@ -288,8 +291,7 @@ TEST_P(CloseCallTest, RoundsToTheNearestPixel)
     const double scaled = profile.HeightScale * (std::sin(flight.LaunchAngle()) * (10.0 * t) - (5.0 * t) * t);
     EXPECT_NEAR(scaled, row.ScaledHeight, row.Tolerance);
     EXPECT_EQ(it->StepHeight, row.StepHeight);
-    EXPECT_EQ(ComputeThrowStep(profile, flight.LaunchAngle(), row.Step, t, it->TraceFrom).StepHeight,
-              row.StepHeight);
+    EXPECT_EQ(ComputeThrowStep(profile, flight.LaunchAngle(), row.Step, t, it->TraceFrom).StepHeight, row.StepHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, CloseCallTest, testing::ValuesIn(kCloseCalls));
@@ -307,7 +309,10 @@ struct ExactHalf {
     int32_t StepHeight;   // [px]
 };
 
-void PrintTo(const ExactHalf& row, std::ostream* os) { *os << row.Name; }
+void PrintTo(const ExactHalf& row, std::ostream* os)
+{
+    *os << row.Name;
+}
 
 const ExactHalf kExactHalves[] = {
     {"-2.5 to -2", 0.0, 2, -2.5, -2},
@@ -323,8 +328,7 @@ TEST_P(ExactHalfTest, RoundsToTheEvenNeighbour)
     const ExactHalf& row = GetParam();
     constexpr double kTime = 0.5;  // [s]
     const ThrowProfile profile{.TimeStep = kTime, .HeightScale = row.HeightScale, .Baseline = 500, .StepCount = 2};
-    ASSERT_EQ(row.HeightScale * (std::sin(row.LaunchAngle) * (10.0 * kTime) - (5.0 * kTime) * kTime),
-              row.ScaledHeight);
+    ASSERT_EQ(row.HeightScale * (std::sin(row.LaunchAngle) * (10.0 * kTime) - (5.0 * kTime) * kTime), row.ScaledHeight);
     const ThrowStep step = ComputeThrowStep(profile, row.LaunchAngle, 1, kTime, TracePoint{0, 500});
     EXPECT_EQ(step.StepHeight, row.StepHeight);
     EXPECT_EQ(step.BallTop, 575 - row.StepHeight);

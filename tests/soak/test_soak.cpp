@@ -41,17 +41,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int kExitFailure = 1;
 constexpr int kExitHang = 2;
 constexpr int kExitSkip = 77;
-constexpr int kShownPageWidth = 1385;        // [px]
-constexpr int kPageHeight = 850;             // [px]
-constexpr QPoint kPageOrigin{8, 8};          // [px] in the window's client area
+constexpr int kShownPageWidth = 1385;          // [px]
+constexpr int kPageHeight = 850;               // [px]
+constexpr QPoint kPageOrigin{8, 8};            // [px] in the window's client area
 constexpr QRect kClientArea{0, 0, 1600, 900};  // [px]: the window's area, its frame included
-constexpr int kMarkerLeft = 1401;            // [px]
-constexpr QPoint kBallRest{96, 575};         // [px] in the experiment page
-constexpr int kArrowLeft = 100;              // [px] in the experiment page
-constexpr int kArrowFootRow = 581;           // [px]: the row below the chart's origin
-constexpr QSize kOverlaySize{1000, 500};     // [px]
-constexpr int kMaxPasteLength = 1 << 20;     // [characters]: 1 MiB of text at most
-constexpr int kInFlightActionOdds = 150;     // one action per this many flight steps, on average
+constexpr int kMarkerLeft = 1401;              // [px]
+constexpr QPoint kBallRest{96, 575};           // [px] in the experiment page
+constexpr int kArrowLeft = 100;                // [px] in the experiment page
+constexpr int kArrowFootRow = 581;             // [px]: the row below the chart's origin
+constexpr QSize kOverlaySize{1000, 500};       // [px]
+constexpr int kMaxPasteLength = 1 << 20;       // [characters]: 1 MiB of text at most
+constexpr int kInFlightActionOdds = 150;       // one action per this many flight steps, on average
 constexpr auto kHangLimit = std::chrono::seconds(60);
 constexpr auto kDisplaySettleLimit = std::chrono::seconds(3);
 constexpr int kAngles[] = {15, 30, 45, 60, 75};  // [deg]
@@ -72,7 +72,10 @@ std::int64_t NowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
 
-void WriteRaw(const char* text) { (void)!write(STDERR_FILENO, text, std::strlen(text)); }
+void WriteRaw(const char* text)
+{
+    (void)!write(STDERR_FILENO, text, std::strlen(text));
+}
 
 // Async-signal-safe: only write(2) on fixed storage.
 void DumpRing()
@@ -107,9 +110,8 @@ void OnFatalSignal(int signal)
 {
     std::fflush(stdout);
     const std::string text = what.toStdString();
-    std::fprintf(stderr, "\nSOAK FAILURE (seed %llu, in action %llu): %s\n",
-                 static_cast<unsigned long long>(g_seed), static_cast<unsigned long long>(g_actions.load()),
-                 text.c_str());
+    std::fprintf(stderr, "\nSOAK FAILURE (seed %llu, in action %llu): %s\n", static_cast<unsigned long long>(g_seed),
+                 static_cast<unsigned long long>(g_actions.load()), text.c_str());
     std::fflush(stderr);
     DumpRing();
     std::_Exit(kExitFailure);
@@ -121,7 +123,10 @@ void Expect(bool holds, const QString& what)
         Fail(what);
 }
 
-QString Pos(QPoint point) { return QStringLiteral("(%1,%2)").arg(point.x()).arg(point.y()); }
+QString Pos(QPoint point)
+{
+    return QStringLiteral("(%1,%2)").arg(point.x()).arg(point.y());
+}
 
 std::uint64_t PackPosition(int left, int top)
 {
@@ -148,9 +153,9 @@ struct FlightPaths {
 class RecordingPassThrough : public toolkit::DisplayBackend {
 public:
     RecordingPassThrough(std::unique_ptr<toolkit::DisplayBackend> real, std::vector<toolkit::DisplaySize>& requests)
-        : real_(std::move(real)), requests_(requests)
-    {
-    }
+        : real_(std::move(real))
+        , requests_(requests)
+    {}
     toolkit::DisplaySize PrimarySize() override { return real_->PrimarySize(); }
     void RequestSize(std::uint16_t width, std::uint16_t height) override
     {
@@ -229,8 +234,7 @@ private:
     void CheckInvariants(const char* where);
 
     int Draw(int bound) { return static_cast<int>(std::uniform_int_distribution<int>(0, bound - 1)(random_)); }
-    template <std::size_t N>
-    int DrawWeighted(const int (&weights)[N])
+    template<std::size_t N> int DrawWeighted(const int (&weights)[N])
     {
         return static_cast<int>(std::discrete_distribution<int>(std::begin(weights), std::end(weights))(random_));
     }
@@ -260,7 +264,10 @@ private:
     } stats_;
 };
 
-std::vector<toolkit::DisplaySize>& Soak::Requests() { return options_.Xcb ? xcbRequests_ : lab_test::LabDisplay().Requests; }
+std::vector<toolkit::DisplaySize>& Soak::Requests()
+{
+    return options_.Xcb ? xcbRequests_ : lab_test::LabDisplay().Requests;
+}
 
 void Soak::Log(const QString& entry, bool numbered)
 {
@@ -383,8 +390,8 @@ void Soak::ClickAt(bool inFlight)
     QRect area = kClientArea;
     if (Draw(2) == 0) {
         area = mainForm->GB2->width() > 0 && Draw(3) > 0
-                   ? QRect(mainForm->GroupBox1->mapTo(mainForm, QPoint(0, 0)), mainForm->GroupBox1->size())
-                   : QRect(mainForm->Btn_tit->mapTo(mainForm, QPoint(0, 0)), QSize(160, 248));
+            ? QRect(mainForm->GroupBox1->mapTo(mainForm, QPoint(0, 0)), mainForm->GroupBox1->size())
+            : QRect(mainForm->Btn_tit->mapTo(mainForm, QPoint(0, 0)), QSize(160, 248));
     }
     const QPoint point(area.left() + Draw(area.width()), area.top() + Draw(area.height()));
     Log(QStringLiteral("%1c%2").arg(inFlight ? "~" : "", Pos(point)));
@@ -421,8 +428,8 @@ void Soak::ClickControl()
     const Control& clicked = reachable ? chosen : controls[3];
     Log(QStringLiteral("%1b:%2").arg(inFlightAction_ ? "~" : "", clicked.Name));
     // Radio items answer where their mark and text are; the middle of the item is beyond a short caption.
-    const QPoint local = qobject_cast<QRadioButton*>(clicked.Widget) ? QPoint(10, clicked.Widget->height() / 2)
-                                                                     : QPoint();
+    const QPoint local =
+        qobject_cast<QRadioButton*>(clicked.Widget) ? QPoint(10, clicked.Widget->height() / 2) : QPoint();
     Click(clicked.Widget, local);
 }
 
@@ -487,8 +494,7 @@ QString Soak::DrawPasteText()
     case 2: length = static_cast<int>(std::exp2(std::uniform_real_distribution<double>(4.0, 20.0)(random_))); break;
     default: length = kMaxPasteLength; break;
     }
-    static const QString pool =
-        QStringLiteral("0123456789,.,,  abcXYZжЖщЩёЁ\t\n-+e\u00A0\u2028😀");
+    static const QString pool = QStringLiteral("0123456789,.,,  abcXYZжЖщЩёЁ\t\n-+e\u00A0\u2028😀");
     QString text;
     text.reserve(length);
     while (text.size() < length) {
@@ -625,9 +631,9 @@ void Soak::CheckInvariants(const char* where)
     for (int item = 0; item < 5; ++item)
         Expect(form->RadioGroup1->Item(item)->isChecked() == (item == index),
                QStringLiteral("item %1 marked %2 while the index is %3")
-                   .arg(item)
-                   .arg(form->RadioGroup1->Item(item)->isChecked())
-                   .arg(index) +
+                       .arg(item)
+                       .arg(form->RadioGroup1->Item(item)->isChecked())
+                       .arg(index) +
                    at);
 
     // The ball: at rest, on the path of the flight under way, or where the last flight left it.
@@ -642,15 +648,16 @@ void Soak::CheckInvariants(const char* where)
         ballPlaced = form->FlightRunning ? paths_.Steps[flightAngle].count(PackPosition(ball.x(), ball.y())) > 0
                                          : ball == paths_.Final[flightAngle];
     }
-    Expect(ballPlaced, QStringLiteral("ball at %1, %2 flight at %3 degrees")
-                           .arg(Pos(ball), form->FlightRunning ? "during a" : "after the last")
-                           .arg(flightAngle >= 0 ? kAngles[flightAngle] : 0) +
-                           at);
+    Expect(ballPlaced,
+           QStringLiteral("ball at %1, %2 flight at %3 degrees")
+                   .arg(Pos(ball), form->FlightRunning ? "during a" : "after the last")
+                   .arg(flightAngle >= 0 ? kAngles[flightAngle] : 0) +
+               at);
 
     // The verdict is shown from a check with a typed result until the next reset.
     Expect(form->Edit_prov->isVisible() == checkedSinceReset_,
            QStringLiteral("verdict %1 though %2 check since the reset")
-               .arg(form->Edit_prov->isVisible() ? "shown" : "hidden", checkedSinceReset_ ? "a" : "no") +
+                   .arg(form->Edit_prov->isVisible() ? "shown" : "hidden", checkedSinceReset_ ? "a" : "no") +
                at);
 
     // The overlay stays see-through: its bottom-left pixel is the blue of the fill.
@@ -664,13 +671,14 @@ void Soak::CheckInvariants(const char* where)
     if (!form->Img_vek->Picture().Empty()) {
         toolkit::TImage* const arrows[] = {form->Img_15, form->Img_30, form->Img_45, form->Img_60, form->Img_75};
         const int arrow = form->SelectedAngle / 15 - 1;
-        Expect(arrow >= 0 && arrow < 5, QStringLiteral("arrow shown with SelectedAngle %1").arg(form->SelectedAngle) + at);
+        Expect(arrow >= 0 && arrow < 5,
+               QStringLiteral("arrow shown with SelectedAngle %1").arg(form->SelectedAngle) + at);
         const toolkit::TGraphic* stored = arrows[arrow]->Picture().Graphic();
         Expect(form->Img_vek->size() == QSize(stored->Width(), stored->Height()),
                QStringLiteral("arrow %1x%2 for %3 degrees")
-                   .arg(form->Img_vek->width())
-                   .arg(form->Img_vek->height())
-                   .arg(form->SelectedAngle) +
+                       .arg(form->Img_vek->width())
+                       .arg(form->Img_vek->height())
+                       .arg(form->SelectedAngle) +
                    at);
         Expect(form->Img_vek->x() == kArrowLeft && form->Img_vek->y() + form->Img_vek->height() == kArrowFootRow,
                QStringLiteral("arrow at %1, %2 high").arg(Pos(form->Img_vek->pos())).arg(form->Img_vek->height()) + at);
@@ -718,8 +726,7 @@ int Soak::Run()
                 static_cast<unsigned long long>(stats_.CloseDuringFlight),
                 static_cast<unsigned long long>(stats_.Boxes), static_cast<unsigned long long>(stats_.Checks),
                 static_cast<unsigned long long>(stats_.Correct), static_cast<unsigned long long>(stats_.Pastes),
-                static_cast<unsigned long long>(stats_.LongestPaste),
-                static_cast<unsigned long long>(logHash_));
+                static_cast<unsigned long long>(stats_.LongestPaste), static_cast<unsigned long long>(logHash_));
     return 0;
 }
 

@@ -61,7 +61,10 @@ QRect BoundsOf(const std::vector<QPoint>& points)
 }
 
 // Pixels a line of the canvas covers from `from` up to, not including, `to`: one per step of the longer axis.
-int LineLength(QPoint from, QPoint to) { return std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())); }
+int LineLength(QPoint from, QPoint to)
+{
+    return std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+}
 
 // Whether the pixels form one chain from `from` on, each a neighbour (diagonals included) of one before it.
 bool Chained(std::vector<QPoint> pixels, QPoint from)
@@ -69,9 +72,8 @@ bool Chained(std::vector<QPoint> pixels, QPoint from)
     std::vector<QPoint> reached{from};
     while (!pixels.empty()) {
         const auto next = std::find_if(pixels.begin(), pixels.end(), [&reached](QPoint p) {
-            return std::any_of(reached.begin(), reached.end(), [p](QPoint r) {
-                return std::abs(r.x() - p.x()) <= 1 && std::abs(r.y() - p.y()) <= 1;
-            });
+            return std::any_of(reached.begin(), reached.end(),
+                               [p](QPoint r) { return std::abs(r.x() - p.x()) <= 1 && std::abs(r.y() - p.y()) <= 1; });
         });
         if (next == pixels.end())
             return false;
@@ -182,7 +184,8 @@ void ControlsTest::lineCoversItsStartAndStopsBeforeItsEnd()
         QVERIFY(Chained(whole, from));
     }
     std::vector<QPoint> inside;
-    std::copy_if(whole.begin(), whole.end(), std::back_inserter(inside), [&bitmap](QPoint p) { return bitmap.contains(p); });
+    std::copy_if(whole.begin(), whole.end(), std::back_inserter(inside),
+                 [&bitmap](QPoint p) { return bitmap.contains(p); });
     QCOMPARE(drawn, inside);
 
     if (inside.empty()) {
@@ -248,8 +251,8 @@ void ControlsTest::bitmapHoldsEveryChangeWhenItsPixelsAreMadeLate_data()
 {
     using enum BitmapStep;
     QTest::addColumn<std::vector<BitmapStep>>("steps");
-    QTest::addColumn<QColor>("onLine");    // at (5, 5), on the black line from (2, 5) to (9, 5)
-    QTest::addColumn<QColor>("corner");    // at (0, 9), the bottom-left pixel: the see-through colour
+    QTest::addColumn<QColor>("onLine");     // at (5, 5), on the black line from (2, 5) to (9, 5)
+    QTest::addColumn<QColor>("corner");     // at (0, 9), the bottom-left pixel: the see-through colour
     QTest::addColumn<QColor>("elsewhere");  // at (15, 2)
     QTest::newRow("as made") << std::vector<BitmapStep>{} << QColor(clWhite) << QColor(clWhite) << QColor(clWhite);
     QTest::newRow("whole fill") << std::vector{FillWholeBlue} << QColor(clBlue) << QColor(clBlue) << QColor(clBlue);
@@ -289,12 +292,8 @@ void ControlsTest::bitmapHoldsEveryChangeWhenItsPixelsAreMadeLate()
             canvas.MoveTo(2, 5);
             canvas.LineTo(10, 5);
             break;
-        case BitmapStep::Clone:
-            bitmap.reset(static_cast<TBitmap*>(bitmap->Clone().release()));
-            break;
-        case BitmapStep::ReadPixels:
-            QCOMPARE(bitmap->Pixels().size(), QSize(20, 10));
-            break;
+        case BitmapStep::Clone: bitmap.reset(static_cast<TBitmap*>(bitmap->Clone().release())); break;
+        case BitmapStep::ReadPixels: QCOMPARE(bitmap->Pixels().size(), QSize(20, 10)); break;
         }
     }
     // The see-through colour is told the same before the pixels are made and after.
@@ -395,8 +394,11 @@ void ControlsTest::imageRepaintsOnlyTheChangedRectangle()
         const QRect touched = QRect(segment.topLeft(), segment.bottomRight()).normalized();
         for (const QRect& painted : paints.rects)
             QVERIFY2(painted.width() * painted.height() <= 64 && painted.intersects(touched.adjusted(-1, -1, 1, 1)),
-                     qPrintable(QString("painted %1,%2 %3x%4").arg(painted.x()).arg(painted.y())
-                                    .arg(painted.width()).arg(painted.height())));
+                     qPrintable(QString("painted %1,%2 %3x%4")
+                                    .arg(painted.x())
+                                    .arg(painted.y())
+                                    .arg(painted.width())
+                                    .arg(painted.height())));
         paints.rects.clear();
     }
 }
@@ -404,8 +406,8 @@ void ControlsTest::imageRepaintsOnlyTheChangedRectangle()
 void ControlsTest::radioGroupRunsOnClickOnlyForANewChoice()
 {
     auto window = ShownBackground(QSize(200, 200), Qt::white);
-    auto* group = new TRadioGroup(window.get(), {.Bounds = {5, 5, 185, 169}, .Caption = "group",
-                                                 .Items = {"a", "b", "c", "d", "e"}});
+    auto* group = new TRadioGroup(window.get(),
+                                  {.Bounds = {5, 5, 185, 169}, .Caption = "group", .Items = {"a", "b", "c", "d", "e"}});
     std::vector<int> clicks;
     group->OnClick = [&clicks, group](QObject* sender) {
         QCOMPARE(sender, group);
@@ -453,8 +455,8 @@ void ControlsTest::radioGroupArrowKeysChoose()
     QFETCH(int, key);
     QFETCH(int, to);
     auto window = ShownBackground(QSize(200, 200), Qt::white);
-    auto* group = new TRadioGroup(window.get(), {.Bounds = {5, 5, 185, 169}, .Caption = "group",
-                                                 .Items = {"a", "b", "c", "d", "e"}});
+    auto* group = new TRadioGroup(window.get(),
+                                  {.Bounds = {5, 5, 185, 169}, .Caption = "group", .Items = {"a", "b", "c", "d", "e"}});
     std::vector<int> clicks;
     group->OnClick = [&clicks, group](QObject*) { clicks.push_back(group->ItemIndex()); };
     QVERIFY(Expose(window.get()));
@@ -482,13 +484,25 @@ void ControlsTest::editKeyPress_data()
     // The handler swallows 'x', replaces '.' by ',' and lets everything else through.
     for (const bool committed : {false, true}) {
         const char* route = committed ? "committed" : "typed";
-        QTest::addRow("passed through, %s", route) << "" << 0 << 0 << "a1 -" << "a1 -" << "a1 -" << committed;
-        QTest::addRow("swallowed, %s", route) << "ab" << 2 << 0 << "xcx" << "abc" << "xcx" << committed;
-        QTest::addRow("replaced at the caret, %s", route) << "12" << 1 << 0 << "." << "1,2" << "." << committed;
-        QTest::addRow("replaced over a selection, %s", route) << "8,57" << 1 << 2 << "." << "8,7" << "." << committed;
-        QTest::addRow("swallowed over a selection, %s", route) << "8,57" << 1 << 2 << "x" << "8,57" << "x" << committed;
+        QTest::addRow("passed through, %s", route) << "" << 0 << 0 << "a1 -"
+                                                   << "a1 -"
+                                                   << "a1 -" << committed;
+        QTest::addRow("swallowed, %s", route) << "ab" << 2 << 0 << "xcx"
+                                              << "abc"
+                                              << "xcx" << committed;
+        QTest::addRow("replaced at the caret, %s", route) << "12" << 1 << 0 << "."
+                                                          << "1,2"
+                                                          << "." << committed;
+        QTest::addRow("replaced over a selection, %s", route) << "8,57" << 1 << 2 << "."
+                                                              << "8,7"
+                                                              << "." << committed;
+        QTest::addRow("swallowed over a selection, %s", route) << "8,57" << 1 << 2 << "x"
+                                                               << "8,57"
+                                                               << "x" << committed;
     }
-    QTest::newRow("Cyrillic and accented letters, committed") << "" << 0 << 0 << "дé.x" << "дé," << "дé.x" << true;
+    QTest::newRow("Cyrillic and accented letters, committed") << "" << 0 << 0 << "дé.x"
+                                                              << "дé,"
+                                                              << "дé.x" << true;
 }
 
 void ControlsTest::editKeyPress()

@@ -82,8 +82,7 @@ inline void AnswerNextMessageBox(SeenMessageBox& seen)
                   seen.Text = box->text();
                   seen.Icon = box->icon();
                   seen.ButtonCount = static_cast<int>(box->buttons().size());
-                  seen.OkButtonHasIcon =
-                      box->button(QMessageBox::Ok) && !box->button(QMessageBox::Ok)->icon().isNull();
+                  seen.OkButtonHasIcon = box->button(QMessageBox::Ok) && !box->button(QMessageBox::Ok)->icon().isNull();
                   if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
                       seen.TextFace = QFontInfo(text->font()).family();
                   if (box->button(QMessageBox::Ok))
@@ -141,6 +140,9 @@ inline QWidget* Component(const TmainForm* form, const QString& name)
     return component;
 }
 
-inline QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+inline QImage Grab(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 }  // namespace lab_test

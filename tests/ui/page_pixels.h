@@ -15,8 +15,14 @@ namespace lab_test {
 
 inline const QColor kLightYellow{255, 255, 224};  // a desktop window colour other than white
 
-inline QRgb Rgb(const QColor& colour) { return colour.rgb() | 0xFF000000u; }
-inline QRgb Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }
+inline QRgb Rgb(const QColor& colour)
+{
+    return colour.rgb() | 0xFF000000u;
+}
+inline QRgb Pixel(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) | 0xFF000000u;
+}
 
 // The widgets among a parent's children, in the order they are painted.
 inline QList<QWidget*> ChildWidgets(const QWidget* parent)

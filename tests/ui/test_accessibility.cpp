@@ -16,7 +16,10 @@ using namespace lab_test;
 
 namespace {
 
-bool Offscreen(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->state().offscreen; }
+bool Offscreen(QWidget* widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->state().offscreen;
+}
 
 const QString kAtRest = QStringLiteral("Брошенный шар; до броска лежит в начале шкал");
 

@@ -77,12 +77,10 @@ void ContentPagesTest::pagesHoldTheirElementsInTableOrder_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("elements");
     QTest::newRow("title") << "GB0" << QStringList{"Shape1", "Image2", "Label1", "Image1"};
-    QTest::newRow("theory") << "GB1"
-                            << QStringList{"Shape2", "Label2", "Label3", "Shape3", "Label4",
-                                           "Shape4", "Label6", "Label7", "Image6"};
-    QTest::newRow("questions") << "GB3"
-                               << QStringList{"Shape5",  "Label8", "Label9", "Label10", "Shape6",  "Label11",
-                                              "Label5",  "Shape7", "Label18", "Shape8", "Label17", "Label19"};
+    QTest::newRow("theory") << "GB1" << QStringList{"Shape2", "Label2", "Label3", "Shape3", "Label4",
+                                                    "Shape4", "Label6", "Label7", "Image6"};
+    QTest::newRow("questions") << "GB3" << QStringList{"Shape5", "Label8", "Label9",  "Label10", "Shape6",  "Label11",
+                                                       "Label5", "Shape7", "Label18", "Shape8",  "Label17", "Label19"};
 }
 
 void ContentPagesTest::pagesHoldTheirElementsInTableOrder()
@@ -107,7 +105,7 @@ void ContentPagesTest::framesOutlineExactlyTheirBox_data()
         const char* shape;
         QRect box;
     } frames[] = {
-        {"GB0", "Shape1", {8, 24, 416, 316}},   {"GB1", "Shape2", {16, 60, 1217, 62}},
+        {"GB0", "Shape1", {8, 24, 416, 316}},    {"GB1", "Shape2", {16, 60, 1217, 62}},
         {"GB1", "Shape3", {16, 276, 1217, 117}}, {"GB1", "Shape4", {16, 164, 1217, 57}},
         {"GB3", "Shape5", {16, 60, 1137, 57}},   {"GB3", "Shape6", {16, 176, 1137, 57}},
         {"GB3", "Shape7", {16, 288, 1137, 57}},  {"GB3", "Shape8", {16, 416, 1137, 57}},
@@ -139,7 +137,8 @@ void ContentPagesTest::framesOutlineExactlyTheirBox()
             QWidget* topmost = TopmostAt(pageBox, point);
             if (!box.contains(point)) {
                 if (!topmost && y >= kCaptionRows)
-                    QVERIFY2(Pixel(image, x, y) == pageColour, qPrintable(QStringLiteral("outside at %1,%2").arg(x).arg(y)));
+                    QVERIFY2(Pixel(image, x, y) == pageColour,
+                             qPrintable(QStringLiteral("outside at %1,%2").arg(x).arg(y)));
                 continue;
             }
             if (topmost != frame)
@@ -186,10 +185,18 @@ void ContentPagesTest::picturesCoverTheirBoxOrLetThePageShow_data()
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QRect>("box");
     QTest::addColumn<bool>("transparent");
-    AddSchemeRows("photograph", [](QTestData& row) { row << "GB0" << "Image2" << QRect(16, 32, 400, 300) << false; });
-    AddSchemeRows("title lettering",
-                  [](QTestData& row) { row << "GB0" << "Image1" << QRect(440, 272, 524, 73) << true; });
-    AddSchemeRows("formula", [](QTestData& row) { row << "GB1" << "Image6" << QRect(952, 176, 210, 93) << false; });
+    AddSchemeRows("photograph", [](QTestData& row) {
+        row << "GB0"
+            << "Image2" << QRect(16, 32, 400, 300) << false;
+    });
+    AddSchemeRows("title lettering", [](QTestData& row) {
+        row << "GB0"
+            << "Image1" << QRect(440, 272, 524, 73) << true;
+    });
+    AddSchemeRows("formula", [](QTestData& row) {
+        row << "GB1"
+            << "Image6" << QRect(952, 176, 210, 93) << false;
+    });
 }
 
 // An opaque picture shows its own pixels over its whole box, its see-through colour included; a transparent one
@@ -215,9 +222,18 @@ void ContentPagesTest::captionTextCellIsRowsZeroTo26_data()
     QTest::addColumn<bool>("yellow");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("caption");
-    AddSchemeRows("title", [](QTestData& row) { row << "GB0" << "Лабораторная работа"; });
-    AddSchemeRows("theory", [](QTestData& row) { row << "GB1" << "Немного теории"; });
-    AddSchemeRows("questions", [](QTestData& row) { row << "GB3" << "Контрольные вопросы"; });
+    AddSchemeRows("title", [](QTestData& row) {
+        row << "GB0"
+            << "Лабораторная работа";
+    });
+    AddSchemeRows("theory", [](QTestData& row) {
+        row << "GB1"
+            << "Немного теории";
+    });
+    AddSchemeRows("questions", [](QTestData& row) {
+        row << "GB3"
+            << "Контрольные вопросы";
+    });
 }
 
 // The caption is in the page's font, drawn in the window-text colour on the page colour within rows 0 to 26.
@@ -380,13 +396,27 @@ void ContentPagesTest::runsOfBlanksAreKept_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("blanks");
     QTest::addColumn<BlankRuns>("runs");
-    QTest::newRow("lead-in, four") << "Label6" << "тела" << "равна:" << 4 << BlankRuns{{2, 7}, {4, 1}};
-    QTest::newRow("aim, three") << "Label2" << "броска" << "к" << 3 << BlankRuns{{2, 9}, {3, 1}};
-    QTest::newRow("question 1, two") << "Label8" << "По" << "какой" << 2 << BlankRuns{{2, 8}};
-    QTest::newRow("question 2, two") << "Label11" << "каким" << "ускорением" << 2 << BlankRuns{{2, 8}};
-    QTest::newRow("question 3, two") << "Label17" << "Зависит" << "ли" << 2 << BlankRuns{{2, 7}};
-    QTest::newRow("question 4, one") << "Label19" << "При" << "каком" << 1 << BlankRuns{};
-    QTest::newRow("task, two") << "Label4" << "Значения" << "самих" << 2 << BlankRuns{{2, 21}};
+    QTest::newRow("lead-in, four") << "Label6"
+                                   << "тела"
+                                   << "равна:" << 4 << BlankRuns{{2, 7}, {4, 1}};
+    QTest::newRow("aim, three") << "Label2"
+                                << "броска"
+                                << "к" << 3 << BlankRuns{{2, 9}, {3, 1}};
+    QTest::newRow("question 1, two") << "Label8"
+                                     << "По"
+                                     << "какой" << 2 << BlankRuns{{2, 8}};
+    QTest::newRow("question 2, two") << "Label11"
+                                     << "каким"
+                                     << "ускорением" << 2 << BlankRuns{{2, 8}};
+    QTest::newRow("question 3, two") << "Label17"
+                                     << "Зависит"
+                                     << "ли" << 2 << BlankRuns{{2, 7}};
+    QTest::newRow("question 4, one") << "Label19"
+                                     << "При"
+                                     << "каком" << 1 << BlankRuns{};
+    QTest::newRow("task, two") << "Label4"
+                               << "Значения"
+                               << "самих" << 2 << BlankRuns{{2, 21}};
 }
 
 // The text holds its runs of blanks, the label is as wide as the whole text with every blank, and on screen the
@@ -412,7 +442,7 @@ void ContentPagesTest::runsOfBlanksAreKept()
     const QFontMetrics metrics(element->font());
     if (element->LineBoxes().size() == 1)
         QCOMPARE(element->width(), metrics.horizontalAdvance(caption));
-    const int inkEnd = metrics.horizontalAdvance(caption.left(at + before.size()));     // [px]
+    const int inkEnd = metrics.horizontalAdvance(caption.left(at + before.size()));                // [px]
     const int inkStart = metrics.horizontalAdvance(caption.left(at + gap.size() - after.size()));  // [px]
     QCOMPARE(inkStart - inkEnd, blanks * metrics.horizontalAdvance(u' '));
     const QImage image = Grab(element);

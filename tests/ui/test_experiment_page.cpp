@@ -27,10 +27,10 @@ using namespace lab_test;
 
 namespace {
 
-constexpr int kAngles[] = {15, 30, 45, 60, 75};       // [deg] by item index
-constexpr QPoint kBallRest{96, 575};                   // [px] on the page
-constexpr QPoint kOverlayOrigin{100, 80};              // [px]: overlay point (0, 0) on the page
-constexpr QPoint kEmptyPagePoint{50, 300};             // [px]: nothing but the page's background is there
+constexpr int kAngles[] = {15, 30, 45, 60, 75};                   // [deg] by item index
+constexpr QPoint kBallRest{96, 575};                              // [px] on the page
+constexpr QPoint kOverlayOrigin{100, 80};                         // [px]: overlay point (0, 0) on the page
+constexpr QPoint kEmptyPagePoint{50, 300};                        // [px]: nothing but the page's background is there
 constexpr std::chrono::duration<double> kDisplayFrame{1.0 / 60};  // [s] of a 60 Hz display
 
 using Clock = std::chrono::steady_clock;
@@ -79,9 +79,15 @@ bool ChooseAngle(TmainForm* form, int index)
     return form->RadioGroup1->ItemIndex() == index;
 }
 
-void Throw(TmainForm* form) { QTest::mouseClick(form->SB1, Qt::LeftButton); }
+void Throw(TmainForm* form)
+{
+    QTest::mouseClick(form->SB1, Qt::LeftButton);
+}
 
-const QImage& Overlay(TmainForm* form) { return form->Img_1->Picture().Graphic()->Pixels(); }
+const QImage& Overlay(TmainForm* form)
+{
+    return form->Img_1->Picture().Graphic()->Pixels();
+}
 
 bool OnPath(const std::vector<model::ThrowStep>& flight, QPoint ball)
 {
@@ -153,11 +159,12 @@ bool HasExactColour(const QImage& image, const QColor& colour)
 class StepRecorder : public QObject {
 public:
     StepRecorder(QWidget* ball, QEvent::Type type, std::function<void(int)> onEvent)
-        : type_(type), onEvent_(std::move(onEvent))
+        : type_(type)
+        , onEvent_(std::move(onEvent))
     {
         ball->installEventFilter(this);
     }
-    std::vector<int> Columns;             // [px]
+    std::vector<int> Columns;  // [px]
     std::vector<Clock::time_point> Times;
 
 protected:
@@ -278,9 +285,10 @@ void ExperimentPageTest::startsWithNothingChosenAndTheVerdictHidden()
     for (int y = 0; y < 500; y += 9)
         for (int x = 0; x < 1000; x += 9)
             QCOMPARE(Overlay(form_).pixelColor(x, y), toolkit::clBlue);
-    const std::optional<QPoint> amiss = FirstOverlayPointAmiss(
-        Grab(form_->GB2), {form_->Label20->geometry(), form_->Label23->geometry(), form_->Img_shar->geometry()}, 9,
-        [this](QPoint) { return pageColour_; });
+    const std::optional<QPoint> amiss =
+        FirstOverlayPointAmiss(Grab(form_->GB2),
+                               {form_->Label20->geometry(), form_->Label23->geometry(), form_->Img_shar->geometry()}, 9,
+                               [this](QPoint) { return pageColour_; });
     QVERIFY2(!amiss, Amiss(amiss));
 }
 
@@ -323,8 +331,8 @@ void ExperimentPageTest::arrowStandsOnTheChartOrigin()
         }
     QVERIFY2(!red.isEmpty(), "no arrow on the page");
     QVERIFY(form_->Img_vek->geometry().contains(red));
-    QVERIFY2(red.left() <= 102 && red.bottom() >= 578, qPrintable(QString("arrow starts at %1,%2")
-                                                                      .arg(red.left()).arg(red.bottom())));
+    QVERIFY2(red.left() <= 102 && red.bottom() >= 578,
+             qPrintable(QString("arrow starts at %1,%2").arg(red.left()).arg(red.bottom())));
     QVERIFY(red.right() >= 100 + size.width() - 4 && red.top() <= top + 3);
 }
 
@@ -374,7 +382,7 @@ void ExperimentPageTest::throwEndsWhereTheModelSaysAndLeavesItsTrace()
             ++black;
             const bool onASegment = std::any_of(flight.begin(), flight.end(), [x, y](const model::ThrowStep& s) {
                 return x >= std::min(s.TraceFrom.X, s.TraceTo.X) && x <= std::max(s.TraceFrom.X, s.TraceTo.X) &&
-                       y >= std::min(s.TraceFrom.Y, s.TraceTo.Y) && y <= std::max(s.TraceFrom.Y, s.TraceTo.Y);
+                    y >= std::min(s.TraceFrom.Y, s.TraceTo.Y) && y <= std::max(s.TraceFrom.Y, s.TraceTo.Y);
             });
             QVERIFY2(onASegment, qPrintable(QString("stray pixel %1,%2").arg(x).arg(y)));
         }
@@ -458,9 +466,10 @@ void ExperimentPageTest::resetClearsThePageButKeepsTheEntryColour()
             if (overlay.pixelColor(x, y) != toolkit::clBlue)
                 QFAIL(qPrintable(QString("overlay not cleared at %1,%2").arg(x).arg(y)));
     // The page shows neither trace nor arrow any more.
-    const std::optional<QPoint> amiss = FirstOverlayPointAmiss(
-        Grab(form_->GB2), {form_->Label20->geometry(), form_->Label23->geometry(), form_->Img_shar->geometry()}, 3,
-        [this](QPoint) { return pageColour_; });
+    const std::optional<QPoint> amiss =
+        FirstOverlayPointAmiss(Grab(form_->GB2),
+                               {form_->Label20->geometry(), form_->Label23->geometry(), form_->Img_shar->geometry()}, 3,
+                               [this](QPoint) { return pageColour_; });
     QVERIFY2(!amiss, Amiss(amiss));
     // A new answer shows in the last verdict's colour.
     QTest::keyClicks(form_->Edit_d, "5");
@@ -555,7 +564,8 @@ void ExperimentPageTest::checkShowsItsVerdict()
     QVERIFY(verdictRight > verdictLeft);
     const int verdictCentre = (verdictLeft + verdictRight + 1) / 2;
     QVERIFY2(std::abs(verdictCentre - verdict.width() / 2) <= 3,
-             qPrintable(QString("verdict text spans %1..%2 of %3").arg(verdictLeft).arg(verdictRight).arg(verdict.width())));
+             qPrintable(
+                 QString("verdict text spans %1..%2 of %3").arg(verdictLeft).arg(verdictRight).arg(verdict.width())));
     const QImage entry = Grab(form_->Edit_d);
     QVERIFY(HasExactColour(entry, colour));
     const auto [entryLeft, entryRight] = TextColumns(entry, colour);
@@ -631,7 +641,7 @@ void ExperimentPageTest::pasteIsNotFiltered()
 
 void ExperimentPageTest::textReachesTheEntryFiltered_data()
 {
-    QTest::addColumn<QString>("route");      // typed, committed (by an input method) or dropped
+    QTest::addColumn<QString>("route");  // typed, committed (by an input method) or dropped
     QTest::addColumn<QString>("before");
     QTest::addColumn<bool>("allSelected");
     QTest::addColumn<QString>("composing");  // what the input method shows before it commits
@@ -658,12 +668,21 @@ void ExperimentPageTest::textReachesTheEntryFiltered_data()
         for (const char* route : {"typed", "committed"})
             QTest::addRow("%s, %s", route, row.name)
                 << route << row.before << row.allSelected << "" << 0 << row.incoming << row.after;
-    QTest::newRow("committed, Cyrillic letters") << "committed" << "5" << false << "" << 0 << "дм" << "5";
-    QTest::newRow("committed, dead key and letter") << "committed" << "5" << false << "´" << 0 << "é" << "5";
-    QTest::newRow("committed, replacing the digit before the caret")
-        << "committed" << "85" << false << "" << 1 << "." << "8,";
-    QTest::newRow("dropped, signs and letters") << "dropped" << "7" << false << "" << 0 << "x-1" << "7";
-    QTest::newRow("dropped, a number") << "dropped" << "" << false << "" << 0 << "5" << "";
+    QTest::newRow("committed, Cyrillic letters") << "committed"
+                                                 << "5" << false << "" << 0 << "дм"
+                                                 << "5";
+    QTest::newRow("committed, dead key and letter") << "committed"
+                                                    << "5" << false << "´" << 0 << "é"
+                                                    << "5";
+    QTest::newRow("committed, replacing the digit before the caret") << "committed"
+                                                                     << "85" << false << "" << 1 << "."
+                                                                     << "8,";
+    QTest::newRow("dropped, signs and letters") << "dropped"
+                                                << "7" << false << "" << 0 << "x-1"
+                                                << "7";
+    QTest::newRow("dropped, a number") << "dropped"
+                                       << "" << false << "" << 0 << "5"
+                                       << "";
 }
 
 void ExperimentPageTest::textReachesTheEntryFiltered()
@@ -706,12 +725,13 @@ void ExperimentPageTest::contextMenuIsInRussian()
 
     // The pupil right-clicks into the entry; the menu is read and closed once it is up.
     QStringList items;
-    OnceShown([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, [&items](QWidget* menu) {
-        for (const QAction* action : menu->actions())
-            if (!action->isSeparator())
-                items << action->text().section(QLatin1Char('\t'), 0, 0);
-        menu->close();
-    });
+    OnceShown([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+              [&items](QWidget* menu) {
+                  for (const QAction* action : menu->actions())
+                      if (!action->isSeparator())
+                          items << action->text().section(QLatin1Char('\t'), 0, 0);
+                  menu->close();
+              });
     QTest::mouseClick(form_->windowHandle(), Qt::RightButton, {},
                       form_->Edit_d->mapTo(form_, form_->Edit_d->rect().center()));
     QTRY_VERIFY(!items.isEmpty());
@@ -967,8 +987,8 @@ void ExperimentPageTest::pacedFlightLastsItsTimeAndShowsItsStepsFrameByFrame()
 
 void ExperimentPageTest::pacedFlightGoesOnAtItsPaceAfterAMessageBox()
 {
-    constexpr int kHeldAfter = 300;                         // the step after which the box opens
-    constexpr std::chrono::milliseconds kOpenFor{1500};     // how long the pupil leaves it open
+    constexpr int kHeldAfter = 300;                      // the step after which the box opens
+    constexpr std::chrono::milliseconds kOpenFor{1500};  // how long the pupil leaves it open
     QVERIFY(ChooseAngle(form_, 2));
     const std::vector<model::ThrowStep> flight = FlightOf(45);
     Clock::time_point opened, closed;
@@ -1000,8 +1020,7 @@ void ExperimentPageTest::pacedFlightGoesOnAtItsPaceAfterAMessageBox()
     // Under the box the window shows the step the flight is held at.
     bool heldStepShown = false;
     for (std::size_t i = 0; i < paints.Times.size(); ++i)
-        heldStepShown = heldStepShown
-                        || (paints.Columns[i] == flight[kHeldAfter].BallLeft && paints.Times[i] < closed);
+        heldStepShown = heldStepShown || (paints.Columns[i] == flight[kHeldAfter].BallLeft && paints.Times[i] < closed);
     QVERIFY(heldStepShown);
     QCOMPARE(steps.Times.size(), flight.size());
     for (std::size_t i = 0; i < flight.size(); ++i)
@@ -1025,7 +1044,9 @@ void ExperimentPageTest::pacedFlightGoesOnAtItsPaceAfterAMessageBox()
     const double physical = flight.back().Time - flight[kHeldAfter + 1].Time;
     QVERIFY2(rest >= physical - frame && rest <= physical + 2 * frame,
              qPrintable(QString("the last %1 steps took %2 s for %3 s of flight")
-                            .arg(flight.size() - kHeldAfter - 1).arg(rest).arg(physical)));
+                            .arg(flight.size() - kHeldAfter - 1)
+                            .arg(rest)
+                            .arg(physical)));
 }
 
 QTEST_MAIN(ExperimentPageTest)

@@ -13,17 +13,17 @@ using namespace lab_test;
 namespace {
 
 enum class Setup {
-    Nothing,        // as the program starts
-    VerdictShown,   // 45 degrees chosen, "10" typed and checked on the experiment page
+    Nothing,       // as the program starts
+    VerdictShown,  // 45 degrees chosen, "10" typed and checked on the experiment page
 };
 
 // The controls Tab stops at, by the names the rows give them.
 QWidget* Control(TmainForm* form, const QString& name)
 {
     const std::pair<const char*, QWidget*> controls[] = {
-        {"Btn_close", form->Btn_close},  {"Btn_tit", form->Btn_tit},   {"Btn_vopr", form->Btn_vopr},
-        {"Btn_exp", form->Btn_exp},      {"Btn_teor", form->Btn_teor}, {"15", form->RadioGroup1->Item(0)},
-        {"45", form->RadioGroup1->Item(2)}, {"Edit_d", form->Edit_d}, {"Edit_prov", form->Edit_prov},
+        {"Btn_close", form->Btn_close},     {"Btn_tit", form->Btn_tit},   {"Btn_vopr", form->Btn_vopr},
+        {"Btn_exp", form->Btn_exp},         {"Btn_teor", form->Btn_teor}, {"15", form->RadioGroup1->Item(0)},
+        {"45", form->RadioGroup1->Item(2)}, {"Edit_d", form->Edit_d},     {"Edit_prov", form->Edit_prov},
     };
     for (const auto& [controlName, control] : controls)
         if (name == QLatin1String(controlName))
@@ -33,8 +33,8 @@ QWidget* Control(TmainForm* form, const QString& name)
 
 QString NameOf(TmainForm* form, const QWidget* widget)
 {
-    for (const char* name : {"Btn_close", "Btn_tit", "Btn_vopr", "Btn_exp", "Btn_teor", "15", "45", "Edit_d",
-                             "Edit_prov"})
+    for (const char* name :
+         {"Btn_close", "Btn_tit", "Btn_vopr", "Btn_exp", "Btn_teor", "15", "45", "Edit_d", "Edit_prov"})
         if (Control(form, name) == widget)
             return name;
     return widget ? widget->metaObject()->className() : QStringLiteral("no focus");

@@ -13,8 +13,8 @@ using namespace lab_test;
 
 namespace {
 
-const QColor kBackdrop{255, 0, 255};       // drawn under a widget to see what it leaves unpainted
-constexpr int kSideBearings = 5;           // [px]: a caption's ink is this much narrower than its advance, at most
+const QColor kBackdrop{255, 0, 255};  // drawn under a widget to see what it leaves unpainted
+constexpr int kSideBearings = 5;      // [px]: a caption's ink is this much narrower than its advance, at most
 
 // The columns of a box that hold a dark pixel (text ink, anti-aliasing aside): first and last, or -1, -1.
 std::pair<int, int> InkColumns(const QImage& image, QRect box)
@@ -48,7 +48,7 @@ void RequireCaptionInk(QPushButton* button)
     const QRect inside = image.rect().adjusted(3, 3, -3, -3);
     QVERIFY(HasPixelsOf(image, inside, Rgb(toolkit::clBlack)));
     const auto [inkLeft, inkRight] = InkColumns(image, inside);
-    const int ink = inkRight - inkLeft + 1;                                               // [px]
+    const int ink = inkRight - inkLeft + 1;                                            // [px]
     const int width = QFontMetrics(button->font()).horizontalAdvance(button->text());  // [px]
     QVERIFY2(ink <= width && ink >= width - kSideBearings,
              qPrintable(QStringLiteral("ink %1..%2, text %3 px").arg(inkLeft).arg(inkRight).arg(width)));
@@ -132,8 +132,11 @@ void WindowLayoutTest::componentsAreNamedOnceEach()
     const struct {
         const char* Name;
         QWidget* Field;
-    } samples[] = {{"Btn_close", form->Btn_close}, {"GB2", form->GB2}, {"Img_75", form->Img_75},
-                   {"Edit_d", form->Edit_d}, {"Label19", form->Label19}};
+    } samples[] = {{"Btn_close", form->Btn_close},
+                   {"GB2", form->GB2},
+                   {"Img_75", form->Img_75},
+                   {"Edit_d", form->Edit_d},
+                   {"Label19", form->Label19}};
     for (const auto& [name, field] : samples)
         QCOMPARE(Component(form, name), field);
 }
@@ -143,14 +146,12 @@ void WindowLayoutTest::componentsStandInTheirPaintOrder_data()
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QStringList>("children");
     // The ball is brought to the front when the page is prepared.
-    QTest::newRow("experiment page")
-        << "GB2"
-        << QStringList{"Img_lin1", "Image5", "Label13", "Label14", "Label15", "Label16", "Label21", "Label22",
-                       "Label23", "Img_vek", "Img_1", "Image4", "Image3", "Label20", "GroupBox1", "Edit_prov",
-                       "Img_shar"};
-    QTest::newRow("control panel") << "GroupBox1"
-                                   << QStringList{"RadioGroup1", "SB1", "Edit_d", "Label12", "SpeedButton3",
-                                                  "SpeedButton1"};
+    QTest::newRow("experiment page") << "GB2" << QStringList{"Img_lin1",  "Image5",  "Label13", "Label14", "Label15",
+                                                             "Label16",   "Label21", "Label22", "Label23", "Img_vek",
+                                                             "Img_1",     "Image4",  "Image3",  "Label20", "GroupBox1",
+                                                             "Edit_prov", "Img_shar"};
+    QTest::newRow("control panel") << "GroupBox1" << QStringList{"RadioGroup1", "SB1",          "Edit_d",
+                                                                 "Label12",     "SpeedButton3", "SpeedButton1"};
 }
 
 void WindowLayoutTest::componentsStandInTheirPaintOrder()
@@ -184,9 +185,14 @@ void WindowLayoutTest::labelsMatchTheirTable_data()
         bool transparent;
     } labels[] = {
         {"Label12", "GroupBox1", {427, 85, 135, 27}, "Дальность, м", true, 24, false},
-        {"Label13", "GB2", {94, 598, 1045, 24},
-         "0              1                2              3               4              5               6               7               8              9              10, м",
-         false, 21, true},
+        {"Label13",
+         "GB2",
+         {94, 598, 1045, 24},
+         "0              1                2              3               4              5               6              "
+         " 7               8              9              10, м",
+         false,
+         21,
+         true},
         {"Label14", "GB2", {70, 70, 12, 24}, "5", false, 21, true},
         {"Label15", "GB2", {70, 166, 12, 24}, "4", false, 21, true},
         {"Label16", "GB2", {70, 270, 12, 24}, "3", false, 21, true},
@@ -268,7 +274,8 @@ void WindowLayoutTest::axisFiguresKeepTheirRunsOfBlanksUnderTheTicks()
         QVERIFY2(inkLeft >= 0, qPrintable(figure));
         const int tick = 100 + 100 * metre;
         QVERIFY2(qAbs((inkLeft + inkRight) / 2 - tick) <= kTolerance,
-                 qPrintable(QStringLiteral("%1 m: ink %2..%3, tick %4").arg(metre).arg(inkLeft).arg(inkRight).arg(tick)));
+                 qPrintable(
+                     QStringLiteral("%1 m: ink %2..%3, tick %4").arg(metre).arg(inkLeft).arg(inkRight).arg(tick)));
     }
 }
 
@@ -346,8 +353,10 @@ void WindowLayoutTest::controlPanelFrames_data()
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("range panel") << "GroupBox1" << "GB2" << QRect(8, 640, 585, 200) << "Дальность полета";
-    QTest::newRow("angle group") << "RadioGroup1" << "GroupBox1" << QRect(232, 24, 185, 169) << "угол бросания";
+    QTest::newRow("range panel") << "GroupBox1"
+                                 << "GB2" << QRect(8, 640, 585, 200) << "Дальность полета";
+    QTest::newRow("angle group") << "RadioGroup1"
+                                 << "GroupBox1" << QRect(232, 24, 185, 169) << "угол бросания";
 }
 
 // The group box and the angle group: place, caption in Arial 24 px drawn in the window-text colour at the top
@@ -434,8 +443,10 @@ void WindowLayoutTest::entriesAreFlatWithTheirFontAndAlignment_data()
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<int>("alignment");
-    QTest::newRow("range entry") << "Edit_d" << "GroupBox1" << QRect(424, 51, 145, 33) << int(toolkit::taLeftJustify);
-    QTest::newRow("verdict field") << "Edit_prov" << "GB2" << QRect(605, 692, 121, 33) << int(toolkit::taCenter);
+    QTest::newRow("range entry") << "Edit_d"
+                                 << "GroupBox1" << QRect(424, 51, 145, 33) << int(toolkit::taLeftJustify);
+    QTest::newRow("verdict field") << "Edit_prov"
+                                   << "GB2" << QRect(605, 692, 121, 33) << int(toolkit::taCenter);
 }
 
 // Place, Arial 24 px (the verdict field's own, the range entry's from its group box), the alignment and the

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr std::size_t kRecordSize = 156;         // [bytes] the full DEVMODEA
-constexpr std::size_t kSizeOffset = 36;          // dmSize, 16 bits
-constexpr std::size_t kFieldsOffset = 40;        // dmFields, 32 bits
-constexpr std::size_t kPelsWidthOffset = 108;    // dmPelsWidth, 32 bits
-constexpr std::size_t kPelsHeightOffset = 112;   // dmPelsHeight, 32 bits
+constexpr std::size_t kRecordSize = 156;               // [bytes] the full DEVMODEA
+constexpr std::size_t kSizeOffset = 36;                // dmSize, 16 bits
+constexpr std::size_t kFieldsOffset = 40;              // dmFields, 32 bits
+constexpr std::size_t kPelsWidthOffset = 108;          // dmPelsWidth, 32 bits
+constexpr std::size_t kPelsHeightOffset = 112;         // dmPelsHeight, 32 bits
 constexpr std::uint32_t kWidthAndHeight = 0x00180000;  // DM_PELSWIDTH | DM_PELSHEIGHT
 // What the caller's storage holds before the call, so that a member left unset shows up as non-zero.
 constexpr unsigned char kGarbage = 0xA5;
@@ -30,13 +30,15 @@ struct Case {
 // in either member so that a swapped width and height cannot pass.
 constexpr Case kCases[] = {{65535, 1}, {1600, 900}, {1, 65535}, {0, 0}, {32768, 32767}};
 
-void putLittleEndian(unsigned char* bytes, std::size_t offset, std::uint32_t value, std::size_t width) {
+void putLittleEndian(unsigned char* bytes, std::size_t offset, std::uint32_t value, std::size_t width)
+{
     for (std::size_t i = 0; i < width; ++i) {
         bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
     }
 }
 
-int checkCase(const Case& c) {
+int checkCase(const Case& c)
+{
     alignas(DEVMODEA) unsigned char storage[sizeof(DEVMODEA)];
     std::memset(storage, kGarbage, sizeof storage);
     // The result is constructed straight into the prepared storage.
@@ -61,7 +63,8 @@ int checkCase(const Case& c) {
 
 }  // namespace
 
-int main() {
+int main()
+{
     int failed = 0;
     int passed = 0;
     if (sizeof(DEVMODEA) != kRecordSize) {

@@ -5,18 +5,18 @@
 namespace toolkit {
 
 TBitmap::TBitmap(QSize size)
-    : size_(size), colour_(QColor(clWhite).rgb()), canvas_(*this, [this](const QRect& changed) {
-          if (OnChange)
-              OnChange(changed);
-      })
-{
-}
+    : size_(size)
+    , colour_(QColor(clWhite).rgb())
+    , canvas_(*this, [this](const QRect& changed) {
+        if (OnChange)
+            OnChange(changed);
+    })
+{}
 
 TBitmap::TBitmap(const QImage& pixels) : TBitmap(pixels.size())
 {
     pixels_ = pixels.convertToFormat(QImage::Format_RGB32);
 }
-
 
 void TBitmap::MakePixels() const
 {

@@ -37,8 +37,8 @@ protected:
     void MakePixels() const override;
 
 private:
-    QSize size_;      // [px]
-    QRgb colour_;     // of every pixel while the pixels are not made
+    QSize size_;   // [px]
+    QRgb colour_;  // of every pixel while the pixels are not made
     TCanvas canvas_;
 };
 

@@ -11,11 +11,14 @@
 namespace toolkit {
 
 TCanvas::TCanvas(TBitmap& bitmap, std::function<void(const QRect&)> changed)
-    : bitmap_(bitmap), changed_(std::move(changed))
-{
-}
+    : bitmap_(bitmap)
+    , changed_(std::move(changed))
+{}
 
-void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
+void TCanvas::MoveTo(int x, int y)
+{
+    penPos_ = {x, y};
+}
 
 void TCanvas::LineTo(int x, int y)
 {

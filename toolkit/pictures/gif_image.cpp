@@ -27,8 +27,8 @@ QString GiflibReason(int error)
 
 struct MemoryReader {
     const GifByteType* data;
-    qsizetype size;     // [bytes]
-    qsizetype position; // [bytes]
+    qsizetype size;      // [bytes]
+    qsizetype position;  // [bytes]
 };
 
 int ReadFromMemory(GifFileType* gif, GifByteType* into, int wanted)
@@ -170,15 +170,15 @@ void TGIFImage::LoadFromData(const QByteArray& data, const QString& name)
     const QRect frameRect(descriptor.Left, descriptor.Top, descriptor.Width, descriptor.Height);
     const QRect visible = frameRect & pixels.rect();
     for (int y = visible.top(); y <= visible.bottom(); ++y) {
-        const GifByteType* source = frame.RasterBits +
-                                    static_cast<qsizetype>(y - frameRect.top()) * frameRect.width() +
-                                    (visible.left() - frameRect.left());
+        const GifByteType* source = frame.RasterBits + static_cast<qsizetype>(y - frameRect.top()) * frameRect.width() +
+            (visible.left() - frameRect.left());
         auto* target = reinterpret_cast<QRgb*>(pixels.scanLine(y)) + visible.left();
         for (int x = 0; x < visible.width(); ++x) {
             if (source[x] >= colorMap->ColorCount) {
-                Fail(name, QStringLiteral("pixel value %1 lies past its colour map of %2 colours")
-                               .arg(source[x])
-                               .arg(colorMap->ColorCount));
+                Fail(name,
+                     QStringLiteral("pixel value %1 lies past its colour map of %2 colours")
+                         .arg(source[x])
+                         .arg(colorMap->ColorCount));
             }
             target[x] = paletteColor(source[x]);
         }
@@ -188,8 +188,8 @@ void TGIFImage::LoadFromData(const QByteArray& data, const QString& name)
     std::optional<QRgb> transparentColor;
     GraphicsControlBlock control{};
     control.TransparentColor = NO_TRANSPARENT_COLOR;
-    if (DGifSavedExtensionToGCB(gif.get(), 0, &control) == GIF_OK &&
-        control.TransparentColor != NO_TRANSPARENT_COLOR && control.TransparentColor < colorMap->ColorCount) {
+    if (DGifSavedExtensionToGCB(gif.get(), 0, &control) == GIF_OK && control.TransparentColor != NO_TRANSPARENT_COLOR &&
+        control.TransparentColor < colorMap->ColorCount) {
         transparentColor = paletteColor(control.TransparentColor);
     }
 

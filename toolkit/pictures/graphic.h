@@ -34,8 +34,8 @@ public:
         return pixels_;
     }
     virtual QSize Size() const { return pixels_.size(); }  // [px]
-    int Width() const { return Size().width(); }            // [px]
-    int Height() const { return Size().height(); }          // [px]
+    int Width() const { return Size().width(); }           // [px]
+    int Height() const { return Size().height(); }         // [px]
 
     // The colour whose pixels are left out when the picture is drawn transparently; none if it has no such colour.
     virtual std::optional<QRgb> TransparentColor() const { return transparentColor_; }

@@ -91,8 +91,8 @@ bool ReadPixels(Decoder& decoder, uchar* bits, qsizetype bytesPerLine)
     jpeg_start_decompress(&decoder.info);
     const JDIMENSION width = decoder.info.output_width;
     // Freed with the decompressor, so a jump back leaks nothing.
-    JSAMPARRAY row = decoder.info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&decoder.info), JPOOL_IMAGE,
-                                                    width * 3, 1);
+    JSAMPARRAY row =
+        decoder.info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&decoder.info), JPOOL_IMAGE, width * 3, 1);
     while (decoder.info.output_scanline < decoder.info.output_height) {
         const JDIMENSION y = decoder.info.output_scanline;
         jpeg_read_scanlines(&decoder.info, row, 1);

@@ -31,7 +31,10 @@ void TPicture::Assign(const TPicture& source)
     Replace(source.graphic_ ? source.graphic_->Clone() : nullptr);
 }
 
-void TPicture::Clear() { Replace(nullptr); }
+void TPicture::Clear()
+{
+    Replace(nullptr);
+}
 
 TBitmap& TPicture::Bitmap(QSize size)
 {

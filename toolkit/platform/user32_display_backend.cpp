@@ -27,10 +27,7 @@ namespace {
 
 class User32DisplayBackend final : public DisplayBackend {
 public:
-    DisplaySize PrimarySize() override
-    {
-        return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    }
+    DisplaySize PrimarySize() override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
     void RequestSize(std::uint16_t width, std::uint16_t height) override
     {

@@ -122,7 +122,7 @@ private:
         }
         char byte = 0;
         return (connection.revents & (POLLHUP | POLLERR)) != 0 ||
-               recv(connection.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+            recv(connection.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
     }
 
     // The root window follows every change of the screen size; DisplayWidth() keeps the size Xlib learnt when

@@ -25,8 +25,8 @@ bool HasRandr13(Display* display)
     int errorBase = 0;
     int major = 0;
     int minor = 0;
-    return XRRQueryExtension(display, &eventBase, &errorBase) != 0 &&
-           XRRQueryVersion(display, &major, &minor) != 0 && (major > 1 || (major == 1 && minor >= 3));
+    return XRRQueryExtension(display, &eventBase, &errorBase) != 0 && XRRQueryVersion(display, &major, &minor) != 0 &&
+        (major > 1 || (major == 1 && minor >= 3));
 }
 
 bool SwapsAxes(unsigned short rotation)
@@ -56,8 +56,8 @@ bool Lit(const DisplayConfiguration::Crtc& crtc)
 
 bool Fits(const DisplayConfiguration::Crtc& crtc, int width, int height)
 {
-    return !Lit(crtc) || (crtc.X + static_cast<int>(crtc.Width) <= width &&
-                          crtc.Y + static_cast<int>(crtc.Height) <= height);
+    return !Lit(crtc) ||
+        (crtc.X + static_cast<int>(crtc.Width) <= width && crtc.Y + static_cast<int>(crtc.Height) <= height);
 }
 
 }  // namespace
@@ -97,8 +97,8 @@ std::optional<DisplayConfiguration> DisplayConfiguration::Capture(_XDisplay* dis
         if (!info) {
             return std::nullopt;
         }
-        configuration.crtcs_.push_back({resources->crtcs[i], info->mode, info->x, info->y, info->width,
-                                        info->height, info->rotation,
+        configuration.crtcs_.push_back({resources->crtcs[i], info->mode, info->x, info->y, info->width, info->height,
+                                        info->rotation,
                                         std::vector<unsigned long>(info->outputs, info->outputs + info->noutput)});
     }
     configuration.primaryOutput_ = XRRGetOutputPrimary(display, root);
@@ -135,12 +135,12 @@ const DisplayConfiguration::Crtc* DisplayConfiguration::PrimaryCrtc() const
 DisplaySize DisplayConfiguration::PrimarySize() const
 {
     const Crtc* primary = PrimaryCrtc();
-    return primary == nullptr ? DisplaySize{} : DisplaySize{static_cast<int>(primary->Width),
-                                                            static_cast<int>(primary->Height)};
+    return primary == nullptr ? DisplaySize{}
+                              : DisplaySize{static_cast<int>(primary->Width), static_cast<int>(primary->Height)};
 }
 
 std::optional<DisplayConfiguration> DisplayConfiguration::WithPrimaryMode(_XDisplay* display, int width,
-                                                                                int height) const
+                                                                          int height) const
 {
     const Crtc* primary = PrimaryCrtc();
     if (primary == nullptr) {
@@ -234,10 +234,10 @@ bool DisplayConfiguration::Apply(_XDisplay* display) const
     const auto set = [&](const Crtc& crtc) {
         std::vector<RROutput> outputs(crtc.Outputs.begin(), crtc.Outputs.end());
         const bool lit = Lit(crtc);
-        accepted = XRRSetCrtcConfig(display, resources.get(), crtc.Id, CurrentTime, crtc.X, crtc.Y,
-                                    lit ? crtc.Mode : 0, crtc.Rotation, lit ? outputs.data() : nullptr,
+        accepted = XRRSetCrtcConfig(display, resources.get(), crtc.Id, CurrentTime, crtc.X, crtc.Y, lit ? crtc.Mode : 0,
+                                    crtc.Rotation, lit ? outputs.data() : nullptr,
                                     lit ? static_cast<int>(outputs.size()) : 0) == RRSetConfigSuccess &&
-                   accepted;
+            accepted;
     };
 
     // A CRTC that keeps its outputs and can take its new state within the screen as it is now changes at once;

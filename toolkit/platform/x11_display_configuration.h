@@ -52,10 +52,10 @@ public:
 private:
     const Crtc* PrimaryCrtc() const;
 
-    int width_ = 0;      // [px]
-    int height_ = 0;     // [px]
-    int widthMm_ = 0;   // [mm]
-    int heightMm_ = 0;  // [mm]
+    int width_ = 0;                    // [px]
+    int height_ = 0;                   // [px]
+    int widthMm_ = 0;                  // [mm]
+    int heightMm_ = 0;                 // [mm]
     unsigned long primaryOutput_ = 0;  // as the server marks it; 0 when none is marked
     unsigned long shownPrimary_ = 0;   // the output taken as primary: the marked one, or the first lit one
     std::vector<Crtc> crtcs_;

@@ -99,7 +99,7 @@ void Detach(int socket)
 }  // namespace
 
 DisplayWatcher::DisplayWatcher(const std::string& displayName, const DisplayConfiguration& saved,
-                                     const DisplayConfiguration& switched)
+                               const DisplayConfiguration& switched)
 {
     int sockets[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {

@@ -22,7 +22,7 @@ public:
     // the lab is about to switch to; a watcher that could not be forked watches nothing, and the lab runs on
     // without it.
     DisplayWatcher(const std::string& displayName, const DisplayConfiguration& saved,
-                      const DisplayConfiguration& switched);
+                   const DisplayConfiguration& switched);
     // Without a Dismiss first, the watcher takes the end as the lab's failure.
     ~DisplayWatcher();
     DisplayWatcher(const DisplayWatcher&) = delete;

@@ -18,7 +18,10 @@ Display* claimDisplay = nullptr;
 Window claimWindow = 0;
 Atom windowAtom = 0;
 
-Atom InternAtom(Display* display, const std::string& name) { return XInternAtom(display, name.c_str(), False); }
+Atom InternAtom(Display* display, const std::string& name)
+{
+    return XInternAtom(display, name.c_str(), False);
+}
 
 // The window the holder announced, or 0.
 Window AnnouncedWindow(Display* display, Window holder, Atom announcedAtom)
@@ -29,8 +32,8 @@ Window AnnouncedWindow(Display* display, Window holder, Atom announcedAtom)
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     Window window = 0;
-    if (XGetWindowProperty(display, holder, announcedAtom, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &remaining, &data) == Success &&
+    if (XGetWindowProperty(display, holder, announcedAtom, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining,
+                           &data) == Success &&
         type == XA_WINDOW && format == 32 && count == 1) {
         window = static_cast<Window>(*reinterpret_cast<const long*>(data));
     }
@@ -45,7 +48,7 @@ bool WindowManagerRunning(Display* display)
 {
     XWindowAttributes root{};
     return XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
-           (root.all_event_masks & SubstructureRedirectMask) != 0;
+        (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
 void BringToFront(Display* display, Window window)

@@ -66,8 +66,7 @@ struct ErrorTrapHandler {
     }
 };
 
-ErrorTrap::ErrorTrap(_XDisplay* display)
-    : display_(display), previousHandler_(nullptr), enclosing_(activeTrap)
+ErrorTrap::ErrorTrap(_XDisplay* display) : display_(display), previousHandler_(nullptr), enclosing_(activeTrap)
 {
     // Errors of requests sent before the trap belong to whoever sent them, not to this trap.
     XSync(display_, False);
@@ -123,8 +122,7 @@ std::optional<QMargins> RequestFrameExtents(unsigned long window, std::chrono::m
     request.xclient.window = window;
     request.xclient.message_type = requestAtom;
     request.xclient.format = 32;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureNotifyMask | SubstructureRedirectMask,
-               &request);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureNotifyMask | SubstructureRedirectMask, &request);
     XFlush(display);
 
     const int fd = ConnectionNumber(display);

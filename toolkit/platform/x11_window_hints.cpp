@@ -34,15 +34,16 @@ constexpr int kMotifHintsLength = 5;
 // The window's Motif hints as Qt wrote them, or those of a bordered window with a title bar and its menu.
 std::array<long, kMotifHintsLength> ReadMotifHints(Display* display, Window window, Atom motifAtom)
 {
-    std::array<long, kMotifHintsLength> hints{
-        kMotifDecorationsFlag, 0, kMotifDecorationBorder | kMotifDecorationTitle | kMotifDecorationMenu, 0, 0};
+    std::array<long, kMotifHintsLength> hints{kMotifDecorationsFlag, 0,
+                                              kMotifDecorationBorder | kMotifDecorationTitle | kMotifDecorationMenu, 0,
+                                              0};
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, motifAtom, 0, kMotifHintsLength, False, motifAtom, &type, &format,
-                           &count, &remaining, &data) == Success &&
+    if (XGetWindowProperty(display, window, motifAtom, 0, kMotifHintsLength, False, motifAtom, &type, &format, &count,
+                           &remaining, &data) == Success &&
         type == motifAtom && format == 32) {
         // Format-32 properties come back as an array of long, whatever the width of long.
         const auto* values = reinterpret_cast<const long*>(data);
@@ -69,9 +70,8 @@ void MarkFixedToolWindow(unsigned long window)
 
     const std::array<Atom, 2> types{XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLBAR", False),
                                     XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False)};
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(types.data()),
-                    static_cast<int>(types.size()));
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(types.data()), static_cast<int>(types.size()));
 
     const Atom motifAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     std::array<long, kMotifHintsLength> hints = ReadMotifHints(display, window, motifAtom);

@@ -37,12 +37,12 @@ struct GifFixture {
     int screenHeight = 0;  // [px]
     int backgroundIndex = 0;
     std::vector<QRgb> globalMap;  // empty: none
-    int left = 0;    // [px]
-    int top = 0;     // [px]
-    int width = 0;   // [px]
-    int height = 0;  // [px]
+    int left = 0;                 // [px]
+    int top = 0;                  // [px]
+    int width = 0;                // [px]
+    int height = 0;               // [px]
     bool interlaced = false;
-    std::vector<QRgb> localMap;  // empty: none
+    std::vector<QRgb> localMap;         // empty: none
     std::vector<GifPixelType> indices;  // row by row, top row first
     int transparentIndex = NO_TRANSPARENT_COLOR;
 };
@@ -85,8 +85,8 @@ QByteArray EncodeGif(const GifFixture& fixture)
     EGifSetGifVersion(gif, true);
     ColorMapObject* globalMap = MakeMap(fixture.globalMap);
     ColorMapObject* localMap = MakeMap(fixture.localMap);
-    Require(EGifPutScreenDesc(gif, fixture.screenWidth, fixture.screenHeight, 8, fixture.backgroundIndex,
-                              globalMap) == GIF_OK,
+    Require(EGifPutScreenDesc(gif, fixture.screenWidth, fixture.screenHeight, 8, fixture.backgroundIndex, globalMap) ==
+                GIF_OK,
             "screen descriptor");
     if (fixture.transparentIndex != NO_TRANSPARENT_COLOR) {
         GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, fixture.transparentIndex};
@@ -129,8 +129,12 @@ void PutWord(QByteArray& data, qsizetype at, int value)
 
 GifFixture FourColourFrame()
 {
-    return {.screenWidth = 3, .screenHeight = 2, .globalMap = {kRed, kGreen, kBlue, kYellow}, .width = 3,
-            .height = 2, .indices = {0, 1, 2, 3, 2, 1}};
+    return {.screenWidth = 3,
+            .screenHeight = 2,
+            .globalMap = {kRed, kGreen, kBlue, kYellow},
+            .width = 3,
+            .height = 2,
+            .indices = {0, 1, 2, 3, 2, 1}};
 }
 
 // Where the image descriptor of FourColourFrame() starts: after the header, the screen and its colour map.
@@ -258,7 +262,7 @@ QByteArray RepeatFirstScan(const QByteArray& jpeg, int copies)
 bool Near(QRgb actual, QRgb expected, int tolerance)
 {
     return qAbs(qRed(actual) - qRed(expected)) <= tolerance && qAbs(qGreen(actual) - qGreen(expected)) <= tolerance &&
-           qAbs(qBlue(actual) - qBlue(expected)) <= tolerance;
+        qAbs(qBlue(actual) - qBlue(expected)) <= tolerance;
 }
 
 void CheckProbes(const QImage& pixels, const Probes& probes, int tolerance)
@@ -277,8 +281,7 @@ void CheckProbes(const QImage& pixels, const Probes& probes, int tolerance)
 const QString kBrokenName = QString::fromUtf8("испорченный мяч.pic");
 
 // A failed load names the picture and leaves the earlier picture in place.
-template <typename Picture>
-void CheckRefused(const QByteArray& good, const QByteArray& broken)
+template<typename Picture> void CheckRefused(const QByteArray& good, const QByteArray& broken)
 {
     Picture picture;
     picture.LoadFromData(good, QStringLiteral("good"));
@@ -319,19 +322,29 @@ void PictureDecodingTest::gifFirstFrameOnItsScreen_data()
     QTest::addColumn<std::optional<QRgb>>("transparent");
 
     QTest::newRow("global map, every pixel")
-        << EncodeGif(FourColourFrame()) << QSize(3, 2)
-        << Probes{{{0, 0}, kRed}, {{1, 0}, kGreen}, {{2, 0}, kBlue},
-                  {{0, 1}, kYellow}, {{1, 1}, kBlue}, {{2, 1}, kGreen}}
+        << EncodeGif(FourColourFrame()) << QSize(3, 2) << Probes{{{0, 0}, kRed},    {{1, 0}, kGreen}, {{2, 0}, kBlue},
+                                                                 {{0, 1}, kYellow}, {{1, 1}, kBlue},  {{2, 1}, kGreen}}
         << std::optional<QRgb>();
 
     QTest::newRow("transparent index drawn with its colour")
-        << EncodeGif({.screenWidth = 2, .screenHeight = 1, .globalMap = {kRed, kGreen}, .width = 2, .height = 1,
-                      .indices = {0, 1}, .transparentIndex = 1})
+        << EncodeGif({.screenWidth = 2,
+                      .screenHeight = 1,
+                      .globalMap = {kRed, kGreen},
+                      .width = 2,
+                      .height = 1,
+                      .indices = {0, 1},
+                      .transparentIndex = 1})
         << QSize(2, 1) << Probes{{{0, 0}, kRed}, {{1, 0}, kGreen}} << std::optional<QRgb>(kGreen);
 
     QTest::newRow("local colour map wins over the global one")
-        << EncodeGif({.screenWidth = 2, .screenHeight = 1, .globalMap = {kRed, kGreen}, .width = 2, .height = 1,
-                      .localMap = {kBlue, kYellow}, .indices = {1, 0}, .transparentIndex = 0})
+        << EncodeGif({.screenWidth = 2,
+                      .screenHeight = 1,
+                      .globalMap = {kRed, kGreen},
+                      .width = 2,
+                      .height = 1,
+                      .localMap = {kBlue, kYellow},
+                      .indices = {1, 0},
+                      .transparentIndex = 0})
         << QSize(2, 1) << Probes{{{0, 0}, kYellow}, {{1, 0}, kBlue}} << std::optional<QRgb>(kBlue);
 
     GifFixture interlaced = NoisyFrame();
@@ -343,29 +356,47 @@ void PictureDecodingTest::gifFirstFrameOnItsScreen_data()
     for (int y = 0; y < interlaced.height; ++y) {
         const int index = (y * 5 + 3) % 16;
         interlaced.indices.insert(interlaced.indices.end(), 2, static_cast<GifPixelType>(index));
-        rows << qMakePair(QPoint(0, y), interlaced.globalMap[index]) << qMakePair(QPoint(1, y), interlaced.globalMap[index]);
+        rows << qMakePair(QPoint(0, y), interlaced.globalMap[index])
+             << qMakePair(QPoint(1, y), interlaced.globalMap[index]);
     }
     QTest::newRow("interlaced rows in display order")
         << EncodeGif(interlaced) << QSize(2, 11) << rows << std::optional<QRgb>();
 
     QTest::newRow("frame inside the screen, background around")
-        << EncodeGif({.screenWidth = 4, .screenHeight = 3, .backgroundIndex = 2,
-                      .globalMap = {kRed, kGreen, kBlue, kYellow}, .left = 1, .top = 1, .width = 2, .height = 2,
+        << EncodeGif({.screenWidth = 4,
+                      .screenHeight = 3,
+                      .backgroundIndex = 2,
+                      .globalMap = {kRed, kGreen, kBlue, kYellow},
+                      .left = 1,
+                      .top = 1,
+                      .width = 2,
+                      .height = 2,
                       .indices = {0, 1, 3, 0}})
-        << QSize(4, 3)
-        << Probes{{{0, 0}, kBlue}, {{3, 0}, kBlue}, {{0, 2}, kBlue}, {{3, 1}, kBlue}, {{1, 0}, kBlue},
-                  {{1, 1}, kRed}, {{2, 1}, kGreen}, {{1, 2}, kYellow}, {{2, 2}, kRed}}
+        << QSize(4, 3) << Probes{{{0, 0}, kBlue}, {{3, 0}, kBlue},  {{0, 2}, kBlue},   {{3, 1}, kBlue}, {{1, 0}, kBlue},
+                                 {{1, 1}, kRed},  {{2, 1}, kGreen}, {{1, 2}, kYellow}, {{2, 2}, kRed}}
         << std::optional<QRgb>();
 
     QTest::newRow("frame past the screen clipped")
-        << EncodeGif({.screenWidth = 3, .screenHeight = 3, .globalMap = {kRed, kGreen, kBlue, kYellow}, .left = 2,
-                      .top = 1, .width = 2, .height = 3, .indices = {1, 2, 3, 2, 1, 2}})
+        << EncodeGif({.screenWidth = 3,
+                      .screenHeight = 3,
+                      .globalMap = {kRed, kGreen, kBlue, kYellow},
+                      .left = 2,
+                      .top = 1,
+                      .width = 2,
+                      .height = 3,
+                      .indices = {1, 2, 3, 2, 1, 2}})
         << QSize(3, 3) << Probes{{{2, 0}, kRed}, {{1, 1}, kRed}, {{2, 1}, kGreen}, {{2, 2}, kYellow}}
         << std::optional<QRgb>();
 
     QTest::newRow("no global map, black background")
-        << EncodeGif({.screenWidth = 2, .screenHeight = 1, .backgroundIndex = 1, .left = 1, .width = 1, .height = 1,
-                      .localMap = {kGreen, kBlue}, .indices = {1}})
+        << EncodeGif({.screenWidth = 2,
+                      .screenHeight = 1,
+                      .backgroundIndex = 1,
+                      .left = 1,
+                      .width = 1,
+                      .height = 1,
+                      .localMap = {kGreen, kBlue},
+                      .indices = {1}})
         << QSize(2, 1) << Probes{{{0, 0}, kBlack}, {{1, 0}, kBlue}} << std::optional<QRgb>();
 }
 
@@ -445,16 +476,15 @@ void PictureDecodingTest::jpegPixels_data()
     const QRgb brick = qRgb(200, 40, 30);
     const QRgb sky = qRgb(30, 60, 210);
     const Probes halves{{{0, 0}, brick}, {{15, 15}, brick}, {{8, 4}, brick},
-                        {{16, 0}, sky}, {{31, 15}, sky}, {{24, 9}, sky}};
+                        {{16, 0}, sky},  {{31, 15}, sky},   {{24, 9}, sky}};
     QTest::newRow("colour") << EncodeJpeg({TwoHalves({32, 16}, brick, sky)}) << QSize(32, 16) << halves;
-    QTest::newRow("progressive")
-        << EncodeJpeg({TwoHalves({32, 16}, brick, sky), false, true}) << QSize(32, 16) << halves;
+    QTest::newRow("progressive") << EncodeJpeg({TwoHalves({32, 16}, brick, sky), false, true}) << QSize(32, 16)
+                                 << halves;
 
     const QRgb dark = qRgb(0x30, 0x30, 0x30);
     const QRgb light = qRgb(0xC0, 0xC0, 0xC0);
-    QTest::newRow("grayscale as RGB")
-        << EncodeJpeg({TwoHalves({16, 8}, dark, light), true}) << QSize(16, 8)
-        << Probes{{{0, 0}, dark}, {{7, 7}, dark}, {{8, 0}, light}, {{15, 7}, light}};
+    QTest::newRow("grayscale as RGB") << EncodeJpeg({TwoHalves({16, 8}, dark, light), true}) << QSize(16, 8)
+                                      << Probes{{{0, 0}, dark}, {{7, 7}, dark}, {{8, 0}, light}, {{15, 7}, light}};
 
     const QRgb leaf = qRgb(90, 160, 40);
     QTest::newRow("size not a multiple of the block")

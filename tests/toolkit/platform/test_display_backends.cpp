@@ -98,8 +98,8 @@ struct TestWindow {
 
     TestWindow(unsigned width, unsigned height)
     {
-        window = XCreateSimpleWindow(connection.get(), DefaultRootWindow(connection.get()), 0, 0, width, height, 0,
-                                     0, 0);
+        window =
+            XCreateSimpleWindow(connection.get(), DefaultRootWindow(connection.get()), 0, 0, width, height, 0, 0, 0);
         XFlush(connection.get());
     }
     ~TestWindow()
@@ -306,8 +306,8 @@ private slots:
         TestWindow client(400, 300);
         const auto extents = toolkit::x11::RequestFrameExtents(client.window, std::chrono::milliseconds(3000));
         QVERIFY2(extents.has_value(), "the window manager did not answer _NET_REQUEST_FRAME_EXTENTS");
-        qInfo("frame extents: left %d, top %d, right %d, bottom %d", extents->left(), extents->top(),
-              extents->right(), extents->bottom());
+        qInfo("frame extents: left %d, top %d, right %d, bottom %d", extents->left(), extents->top(), extents->right(),
+              extents->bottom());
         QVERIFY(extents->top() > extents->bottom());  // the title bar
         QVERIFY(extents->left() >= 0 && extents->right() >= 0 && extents->bottom() >= 0);
 
