@@ -36,23 +36,6 @@ def wait_for(condition, timeout, interval=0.05, what="condition"):
     return value
 
 
-class StartedInWith:
-    """Something started by `with`, through its _start(), and stopped by its close(), also when _start() fails
-    half-way."""
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
-
 @dataclass(frozen=True)
 class Rect:
     x: int       # [px] from the screen's left edge

@@ -46,7 +46,7 @@ class Unavailable(RuntimeError):
     """The D-Bus session or the accessibility bus cannot be set up on this machine."""
 
 
-class AccessibilityBuses(lab_e2e.StartedInWith):
+class AccessibilityBuses(xharness.StartedInWith):
     """A private D-Bus session with an accessibility bus on it, for as long as the `with` block runs; its
     address goes into os.environ, so that pyatspi and the programs started meanwhile use it."""
 

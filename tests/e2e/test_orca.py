@@ -87,7 +87,7 @@ def speech_records(text):
     return records
 
 
-class Orca(lab_e2e.StartedInWith):
+class Orca(xharness.StartedInWith):
     """Orca and speech-dispatcher in a private home, for as long as the `with` block runs."""
 
     def __init__(self, home):

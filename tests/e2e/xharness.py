@@ -116,7 +116,24 @@ def parse_size(text):
     return int(width), int(height)
 
 
-class XSession:
+class StartedInWith:
+    """Something started by `with`, through its _start(), and stopped by its close(), also when _start() fails
+    half-way."""
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
+class XSession(StartedInWith):
     """An X server or weston, optionally with a window manager, for as long as the `with` block runs.
 
     server: "xorg" (dummy driver, switchable modes), "xvfb" (one fixed mode), "weston-xwayland" (Xwayland under
@@ -159,23 +176,14 @@ class XSession:
         env.setdefault("DBUS_SESSION_BUS_ADDRESS", "disabled:")
         return env
 
-    def __enter__(self):
-        try:
-            self._tempdir = tempfile.TemporaryDirectory(prefix="lab-e2e-")
-            if self.server in ("weston-xwayland", "wayland"):
-                self._start_weston()
-            else:
-                self._start_server()
-                self._arrange_outputs()
-            self._start_window_manager()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
+    def _start(self):
+        self._tempdir = tempfile.TemporaryDirectory(prefix="lab-e2e-")
+        if self.server in ("weston-xwayland", "wayland"):
+            self._start_weston()
+        else:
+            self._start_server()
+            self._arrange_outputs()
+        self._start_window_manager()
 
     def close(self):
         # The window manager before the server, so that it does not die of a lost connection first.
