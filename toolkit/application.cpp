@@ -7,6 +7,7 @@
 #include "toolkit/qt_translation.h"
 #include "toolkit/platform/termination_signals.h"
 #if !defined(_WIN32)
+#include "toolkit/platform/fontconfig_warm_up.h"
 #include "toolkit/platform/wayland_session.h"
 #include "toolkit/platform/x11_instance.h"
 #include "toolkit/platform/x11_session.h"
@@ -119,6 +120,8 @@ void TApplication::Initialize()
     PrepareEnvironment();
     if (!QCoreApplication::instance()) {
 #if !defined(_WIN32)
+        // Ends with this block, before the first font is looked up.
+        FontconfigWarmUp fontconfig;
         ChoosePlatform();
         CheckDisplay();
 #endif

@@ -32,12 +32,14 @@ public:
     // Creates a form, stores it in `reference` before the form's creation handler runs, then runs that handler.
     // The first form created is the main form. `reference` is set back to null when the form is destroyed.
     // A form that cannot be built (a picture that does not decode) ends the process with exit code 1 and one
-    // line on stderr saying why; the display has not been touched by then.
+    // line on stderr saying why; the display has not been touched by then. Pictures decoded while the form was
+    // being built are waited for before its creation handler runs.
     template<class Form> void CreateForm(Form*& reference)
     {
         Form* form = nullptr;
         try {
             form = new Form();
+            form->FinishLoading();
         } catch (const std::exception& error) {
             FailToStart(error.what());
         }

@@ -5,6 +5,7 @@
 #include "toolkit/application.h"
 #include "toolkit/clipping.h"
 #include "toolkit/colors.h"
+#include "toolkit/image.h"
 #include "toolkit/screen.h"
 #include "toolkit/typed_character.h"
 #if !defined(_WIN32)
@@ -72,6 +73,12 @@ void TForm::Close()
         Application.Terminate();
     else
         hide();
+}
+
+void TForm::FinishLoading() const
+{
+    for (const TImage* image : client_->findChildren<TImage*>())
+        image->Picture().FinishLoading();
 }
 
 void TForm::DoCreate()

@@ -41,6 +41,9 @@ public:
     void Close();
 
     // Called by the application object.
+    // Waits for the pictures of the form's controls still being decoded; throws PictureError for one that
+    // cannot be.
+    void FinishLoading() const;
     void DoCreate();
     void DoDestroy();
     void ShowFirstTime();

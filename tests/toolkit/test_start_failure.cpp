@@ -42,6 +42,8 @@ private slots:
         QTest::addColumn<QString>("picture");
         QTest::newRow("missing") << QStringLiteral(":/no/such/picture.gif");
         QTest::newRow("corrupt GIF") << QStringLiteral(":/data/broken.gif");
+        // Its header reads, so that its fault shows only where its pixels are decoded, off the start's thread.
+        QTest::newRow("JPEG that ends early") << QStringLiteral(":/data/ends_early.jpg");
     }
 
     void unreadablePictureEndsTheStartWithItsName()

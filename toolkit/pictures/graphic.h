@@ -42,6 +42,9 @@ public:
 
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
 
+    // Waits for pixels still being decoded elsewhere; throws PictureError when they cannot be decoded.
+    virtual void FinishDecoding() const {}
+
 protected:
     // For a graphic that makes its pixels only when they are first read or drawn on.
     virtual void MakePixels() const {}

@@ -106,35 +106,73 @@ bool ReadPixels(Decoder& decoder, uchar* bits, qsizetype bytesPerLine)
     return true;
 }
 
-}  // namespace
-
-void TJPEGImage::LoadFromData(const QByteArray& data, const QString& name)
+PictureError Failure(const QString& name, const QString& reason)
 {
-    const auto fail = [&name](const QString& reason) {
-        return PictureError(
-            QStringLiteral("Cannot decode the JPEG picture \"%1\": %2").arg(name, reason).toStdString());
-    };
-    Decoder decoder{};
-    const auto destroy = qScopeGuard([&decoder] { jpeg_destroy_decompress(&decoder.info); });
+    return PictureError(QStringLiteral("Cannot decode the JPEG picture \"%1\": %2").arg(name, reason).toStdString());
+}
 
+// Reads the header into `decoder`: the size of the picture [px].
+QSize ReadCheckedHeader(Decoder& decoder, const QByteArray& data, const QString& name)
+{
     int width = 0;   // [px]
     int height = 0;  // [px]
     if (!ReadHeader(decoder, reinterpret_cast<const unsigned char*>(data.constData()),
                     static_cast<unsigned long>(data.size()), &width, &height)) {
-        throw fail(QString::fromLocal8Bit(decoder.errors.message));
+        throw Failure(name, QString::fromLocal8Bit(decoder.errors.message));
     }
     if (static_cast<qint64>(width) * height > kMaxPixels) {
-        throw fail(QStringLiteral("it is larger than %1 pixels").arg(kMaxPixels));
+        throw Failure(name, QStringLiteral("it is larger than %1 pixels").arg(kMaxPixels));
     }
-    QImage pixels(width, height, QImage::Format_RGB32);
+    return {width, height};
+}
+
+QSize ReadSize(const QByteArray& data, const QString& name)
+{
+    Decoder decoder{};
+    const auto destroy = qScopeGuard([&decoder] { jpeg_destroy_decompress(&decoder.info); });
+    return ReadCheckedHeader(decoder, data, name);
+}
+
+QImage Decode(const QByteArray& data, const QString& name)
+{
+    Decoder decoder{};
+    const auto destroy = qScopeGuard([&decoder] { jpeg_destroy_decompress(&decoder.info); });
+    QImage pixels(ReadCheckedHeader(decoder, data, name), QImage::Format_RGB32);
     if (pixels.isNull()) {
-        throw fail(QStringLiteral("out of memory"));
+        throw Failure(name, QStringLiteral("out of memory"));
     }
     if (!ReadPixels(decoder, pixels.bits(), pixels.bytesPerLine())) {
-        throw fail(QString::fromLocal8Bit(decoder.errors.message));
+        throw Failure(name, QString::fromLocal8Bit(decoder.errors.message));
     }
+    return pixels;
+}
+
+}  // namespace
+
+void TJPEGImage::LoadFromData(const QByteArray& data, const QString& name)
+{
+    QImage pixels = Decode(data, name);
+    decoding_ = {};
+    size_ = pixels.size();
     pixels_ = std::move(pixels);
     transparentColor_.reset();
+}
+
+void TJPEGImage::StartLoadingFromData(const QByteArray& data, const QString& name)
+{
+    const QSize size = ReadSize(data, name);
+    decoding_ = std::async(std::launch::async, [data, name] { return Decode(data, name); }).share();
+    size_ = size;
+    pixels_ = QImage();
+    transparentColor_.reset();
+}
+
+void TJPEGImage::FinishDecoding() const
+{
+    if (!decoding_.valid())
+        return;
+    pixels_ = decoding_.get();
+    decoding_ = {};
 }
 
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const

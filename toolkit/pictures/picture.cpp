@@ -21,9 +21,15 @@ void TPicture::LoadFromResource(const QString& path)
         Replace(std::move(gif));
     } else {
         auto jpeg = std::make_unique<TJPEGImage>();
-        jpeg->LoadFromData(data, path);
+        jpeg->StartLoadingFromData(data, path);
         Replace(std::move(jpeg));
     }
+}
+
+void TPicture::FinishLoading() const
+{
+    if (graphic_)
+        graphic_->FinishDecoding();
 }
 
 void TPicture::Assign(const TPicture& source)

@@ -17,7 +17,10 @@ public:
     bool Empty() const { return !graphic_; }
 
     // A Qt resource path ending in .gif or .jpg; throws PictureError naming the picture when it cannot be read.
+    // A JPEG's pixels are decoded on a thread of their own, which FinishLoading waits for.
     void LoadFromResource(const QString& path);
+    // Throws PictureError, naming the picture, when the pixels of the last picture loaded cannot be decoded.
+    void FinishLoading() const;
     // Becomes a copy of `source`'s graphic; an empty source empties this picture.
     void Assign(const TPicture& source);
     void Clear();
