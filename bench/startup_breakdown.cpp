@@ -13,6 +13,7 @@
 // definition order, and "memory<TAB>what<TAB>KiB" for what building the window added.
 #include "toolkit/application.h"
 #include "toolkit/pictures/bitmap.h"
+#include "toolkit/pictures/jpeg_image.h"
 #include "toolkit/platform/display_backend.h"
 #include "toolkit/group_box.h"
 #include "toolkit/image.h"
@@ -206,21 +207,23 @@ int main(int argc, char* argv[])
             if (piece.page != page)
                 continue;
             ms += piece.ms;
-            auto* image = qobject_cast<TImage*>(piece.widget);
-            if (image && dynamic_cast<const TBitmap*>(image->Picture().Graphic()))
-                Detail(QStringLiteral("%1: picture \"%2\" %3 × %4, its bitmap made by the creation handler")
-                           .arg(page, image->accessibleName().left(24))
-                           .arg(image->width())
-                           .arg(image->height()),
-                       piece.ms);
-            else if (image && !image->Picture().Empty())
-                Detail(QStringLiteral("%1: picture \"%2\" %3 × %4, decoded")
-                           .arg(page, image->accessibleName().left(24))
-                           .arg(image->width())
-                           .arg(image->height()),
-                       piece.ms);
-            else
+            const auto* image = qobject_cast<const TImage*>(piece.widget);
+            const TGraphic* graphic = image ? image->Picture().Graphic() : nullptr;
+            if (graphic == nullptr) {
                 Detail(page + QStringLiteral(": ") + Describe(piece.widget), piece.ms);
+                continue;
+            }
+            const QString how = dynamic_cast<const TBitmap*>(graphic)
+                ? QStringLiteral("its bitmap made by the creation handler")
+                : dynamic_cast<const TJPEGImage*>(graphic)
+                ? QStringLiteral("header read (its pixels decode on another thread)")
+                : QStringLiteral("decoded");
+            Detail(QStringLiteral("%1: picture \"%2\" %3 × %4, %5")
+                       .arg(page, image->accessibleName().left(24))
+                       .arg(image->width())
+                       .arg(image->height())
+                       .arg(how),
+                   piece.ms);
         }
         Phase(qPrintable("built: " + page), ms, false);
     }
