@@ -57,7 +57,31 @@ TForm::~TForm() = default;
 
 void TForm::SetStayOnTop(bool on)
 {
+    // Qt writes the window type of a native window anew on a change of its flags.
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (described_) {
+        described_ = false;
+        DescribeToWindowManager();
+    }
+}
+
+void TForm::HandleNeeded()
+{
+    winId();
+    if (!described_)
+        DescribeToWindowManager();
+}
+
+void TForm::DescribeToWindowManager()
+{
+#if !defined(_WIN32)
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // openbox works out the frame from the window type: the type goes first.
+        x11::MarkFixedToolWindow(winId());
+        x11::RequestFrameExtents(winId());
+    }
+#endif
+    described_ = true;
 }
 
 void TForm::SetOuterSize(int width, int height)
@@ -162,12 +186,11 @@ void TForm::ShowFirstTime()
     client_->setMinimumSize(content.right() + 1, content.bottom() + 1);
     ScaleIntoSmallScreen();
 
+    HandleNeeded();
     QMargins frame;
 #if !defined(_WIN32)
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        x11::MarkFixedToolWindow(winId());
-        frame = x11::RequestFrameExtents(winId(), kFrameExtentsTimeout).value_or(QMargins());
-    }
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        frame = x11::FrameExtents(winId(), kFrameExtentsTimeout).value_or(QMargins());
 #endif
     FitClientToOuterSize(frame);
     const QPoint placed = PlacedPosition();

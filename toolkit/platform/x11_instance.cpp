@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's claim on its X display: a selection owned by a small unmapped window on a connection that
-// stays open for the life of the process, with the program's top-level window in a property of that window.
+// The program's claim on its X display: a selection owned by a small unmapped window on the toolkit's shared
+// connection, which stays open for the life of the process, with the program's top-level window in a property
+// of that window.
 #include "toolkit/platform/x11_instance.h"
 
 #include "toolkit/platform/x11_session.h"
@@ -13,7 +14,8 @@
 namespace toolkit::x11 {
 namespace {
 
-// The connection that holds the claim; never closed, so that the claim ends only with the process.
+// The connection that holds the claim, the shared one; never closed, so that the claim ends only with the
+// process.
 Display* claimDisplay = nullptr;
 Window claimWindow = 0;
 Atom windowAtom = 0;
@@ -43,14 +45,6 @@ Window AnnouncedWindow(Display* display, Window holder, Atom announcedAtom)
     return window;
 }
 
-// Whether a window manager runs: it alone may select SubstructureRedirect on the root window.
-bool WindowManagerRunning(Display* display)
-{
-    XWindowAttributes root{};
-    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
-        (root.all_event_masks & SubstructureRedirectMask) != 0;
-}
-
 void BringToFront(Display* display, Window window)
 {
     if (WindowManagerRunning(display)) {
@@ -74,7 +68,7 @@ void BringToFront(Display* display, Window window)
 
 bool ClaimDisplay(const char* name)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = SharedConnection();
     if (display == nullptr) {
         return true;
     }
@@ -104,7 +98,6 @@ bool ClaimDisplay(const char* name)
             BringToFront(display, window);
         }
     }
-    XCloseDisplay(display);
     return false;
 }
 

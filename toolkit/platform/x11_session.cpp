@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Xlib helpers of the toolkit: reachability of the X server, frame extents from the window manager and the
-// X error guard used around every request that may fail.
+// Xlib helpers of the toolkit: its shared connection, reachability of the X server, frame extents from the
+// window manager and the X error guard used around every request that may fail.
 #include "toolkit/platform/x11_session.h"
 
 #include <X11/Xatom.h>
@@ -9,7 +9,8 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <memory>
+#include <map>
+#include <string>
 
 namespace toolkit::x11 {
 namespace {
@@ -17,9 +18,32 @@ namespace {
 // The innermost trap alive; Xlib's error handler is one per process.
 ErrorTrap* activeTrap = nullptr;
 
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
+// The window whose frame extents were last asked for; 0 when nothing is asked.
+Window askedWindow = 0;
+
+// Whether the window manager announces that it answers _NET_REQUEST_FRAME_EXTENTS.
+bool AnswersFrameExtentsRequest(Display* display, Atom requestAtom)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    bool announced = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTED", False), 0,
+                           1024, False, XA_ATOM, &type, &format, &count, &remaining, &data) == Success &&
+        type == XA_ATOM && format == 32) {
+        // Format-32 properties come back as an array of long, whatever the width of long.
+        const auto* atoms = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count && !announced; ++i) {
+            announced = static_cast<Atom>(atoms[i]) == requestAtom;
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return announced;
+}
 
 // Reads _NET_FRAME_EXTENTS (four CARDINALs: left, right, top, bottom) if the window carries it.
 std::optional<QMargins> ReadFrameExtents(Display* display, Window window, Atom extentsAtom)
@@ -87,36 +111,52 @@ bool ErrorTrap::Caught()
     return caught_;
 }
 
-bool DisplayReachable()
+_XDisplay* SharedConnection()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return false;
+    // One per server name: the program has one, tests ask about other servers too.
+    static std::map<std::string, Display*> connections;
+    const std::string name = XDisplayName(nullptr);
+    if (const auto open = connections.find(name); open != connections.end()) {
+        return open->second;
     }
-    XCloseDisplay(display);
-    return true;
+    Display* display = XOpenDisplay(nullptr);
+    if (display != nullptr) {
+        connections.emplace(name, display);
+    }
+    return display;
 }
 
-std::optional<QMargins> RequestFrameExtents(unsigned long window, std::chrono::milliseconds timeout)
+bool DisplayReachable()
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + timeout;
+    return SharedConnection() != nullptr;
+}
 
-    const std::unique_ptr<Display, DisplayCloser> connection(XOpenDisplay(nullptr));
-    if (!connection) {
-        return std::nullopt;
+bool WindowManagerRunning(_XDisplay* display)
+{
+    XWindowAttributes root{};
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
+        (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+void RequestFrameExtents(unsigned long window)
+{
+    askedWindow = 0;
+    Display* display = SharedConnection();
+    if (display == nullptr) {
+        return;
     }
-    Display* display = connection.get();
     const Atom requestAtom = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-    const Atom extentsAtom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-
-    ErrorTrap trap(display);
-    // Listen before asking, so that an answer given at once is not missed.
-    XSelectInput(display, window, PropertyChangeMask);
-    if (trap.Caught()) {
-        return std::nullopt;
+    if (!WindowManagerRunning(display) || !AnswersFrameExtentsRequest(display, requestAtom)) {
+        return;
     }
-
+    {
+        ErrorTrap trap(display);
+        // Listen before asking, so that an answer given at once is not missed.
+        XSelectInput(display, window, PropertyChangeMask);
+        if (trap.Caught()) {
+            return;
+        }
+    }
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = window;
@@ -124,28 +164,48 @@ std::optional<QMargins> RequestFrameExtents(unsigned long window, std::chrono::m
     request.xclient.format = 32;
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureNotifyMask | SubstructureRedirectMask, &request);
     XFlush(display);
+    askedWindow = window;
+}
 
-    const int fd = ConnectionNumber(display);
+std::optional<QMargins> FrameExtents(unsigned long window, std::chrono::milliseconds timeout)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + timeout;
+    Display* display = SharedConnection();
+    if (display == nullptr || window == 0 || window != askedWindow) {
+        return std::nullopt;
+    }
+    askedWindow = 0;
+    const Atom extentsAtom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+
+    // Only this window's property changes are taken from the queue: other users of the connection keep theirs.
+    bool answered = false;
+    XEvent event{};
     for (;;) {
-        while (XPending(display) > 0) {
-            XEvent event{};
-            XNextEvent(display, &event);
-            if (event.type == PropertyNotify && event.xproperty.window == window &&
-                event.xproperty.atom == extentsAtom && event.xproperty.state == PropertyNewValue) {
-                return ReadFrameExtents(display, window, extentsAtom);
-            }
+        while (XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {
+            answered = answered ||
+                (event.xproperty.atom == extentsAtom && event.xproperty.state == PropertyNewValue);
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            // A manager may have set the property before it saw our selection, e.g. for an earlier request.
-            return ReadFrameExtents(display, window, extentsAtom);
+        if (answered || left.count() <= 0) {
+            break;
         }
-        pollfd descriptor{fd, POLLIN, 0};
-        const int ready = poll(&descriptor, 1, static_cast<int>(left.count()) + 1);
-        if (ready < 0 && errno != EINTR) {
-            return std::nullopt;
+        pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&descriptor, 1, static_cast<int>(left.count()) + 1) < 0 && errno != EINTR) {
+            break;
         }
     }
+    // A manager may have set the property before it saw our selection, e.g. for an earlier request. The window
+    // may be gone by now.
+    ErrorTrap trap(display);
+    const std::optional<QMargins> extents = ReadFrameExtents(display, window, extentsAtom);
+    XSelectInput(display, window, NoEventMask);
+    const bool gone = trap.Caught();
+    // Once the server has the deselection, no further change of the window is reported here; those reported
+    // meanwhile would otherwise stay in the queue for the life of the connection.
+    while (XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {
+    }
+    return gone ? std::nullopt : extents;
 }
 
 }  // namespace toolkit::x11

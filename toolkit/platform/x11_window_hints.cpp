@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The form's window-manager hints on X11: window type and Motif hints, written on a connection of our own.
+// The form's window-manager hints on X11: window type and Motif hints, written on the toolkit's shared
+// connection.
 #include "toolkit/platform/x11_window_hints.h"
 
 #include "toolkit/platform/x11_session.h"
@@ -8,14 +9,9 @@
 #include <X11/Xlib.h>
 
 #include <array>
-#include <memory>
 
 namespace toolkit::x11 {
 namespace {
-
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
 
 // The Motif hints record: flags, functions, decorations, input mode, status; flag and bit values of Motif's
 // MwmUtil.h.
@@ -61,11 +57,10 @@ std::array<long, kMotifHintsLength> ReadMotifHints(Display* display, Window wind
 
 void MarkFixedToolWindow(unsigned long window)
 {
-    const std::unique_ptr<Display, DisplayCloser> connection(XOpenDisplay(nullptr));
-    if (!connection) {
+    Display* display = SharedConnection();
+    if (display == nullptr) {
         return;
     }
-    Display* display = connection.get();
     ErrorTrap trap(display);
 
     const std::array<Atom, 2> types{XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLBAR", False),

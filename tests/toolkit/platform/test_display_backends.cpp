@@ -207,7 +207,8 @@ private slots:
         errors_seen_by_test_handler = 0;
         backend_->PrimarySize();
         backend_->RequestSize(1234, 567);
-        toolkit::x11::RequestFrameExtents(0x1fffffff, std::chrono::milliseconds(100));
+        toolkit::x11::RequestFrameExtents(0x1fffffff);
+        toolkit::x11::FrameExtents(0x1fffffff, std::chrono::milliseconds(100));
         QVERIFY(XSetErrorHandler(before) == &TestHandler);
         QCOMPARE(errors_seen_by_test_handler, 0);
     }
@@ -234,7 +235,8 @@ private slots:
     void frameExtentsOfMissingWindow()
     {
         const auto started = std::chrono::steady_clock::now();
-        QVERIFY(!toolkit::x11::RequestFrameExtents(0x1fffffff, std::chrono::milliseconds(3000)).has_value());
+        toolkit::x11::RequestFrameExtents(0x1fffffff);
+        QVERIFY(!toolkit::x11::FrameExtents(0x1fffffff, std::chrono::milliseconds(3000)).has_value());
         QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::milliseconds(1000));
     }
 
@@ -300,11 +302,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Text(qt_backend->PrimarySize()), Text(start_size_), 5000);
     }
 
-    // The margins announced before the map are the frame the manager then puts around the window.
+    // The margins announced before the map are the frame the manager then puts around the window, whether they
+    // are waited for at once or the answer came while the connection served other requests (the program asks
+    // before it builds its controls and switches the display, and takes the answer at the first show).
+    void frameExtentsFromWindowManager_data()
+    {
+        QTest::addColumn<bool>("answeredBeforeCollected");
+        QTest::newRow("collected at once") << false;
+        QTest::newRow("answered before collected") << true;
+    }
     void frameExtentsFromWindowManager()
     {
+        QFETCH(bool, answeredBeforeCollected);
         TestWindow client(400, 300);
-        const auto extents = toolkit::x11::RequestFrameExtents(client.window, std::chrono::milliseconds(3000));
+        toolkit::x11::RequestFrameExtents(client.window);
+        if (answeredBeforeCollected) {
+            QTest::qWait(300);
+            backend_->PrimarySize();
+        }
+        const auto collecting = std::chrono::steady_clock::now();
+        const auto extents = toolkit::x11::FrameExtents(client.window, std::chrono::milliseconds(3000));
+        if (answeredBeforeCollected) {
+            QVERIFY(std::chrono::steady_clock::now() - collecting < std::chrono::milliseconds(100));
+        }
         QVERIFY2(extents.has_value(), "the window manager did not answer _NET_REQUEST_FRAME_EXTENTS");
         qInfo("frame extents: left %d, top %d, right %d, bottom %d", extents->left(), extents->top(), extents->right(),
               extents->bottom());
@@ -333,15 +353,14 @@ private slots:
         QCOMPARE(errors_seen_by_test_handler, 0);
     }
 
+    // Nobody would answer: nothing is asked, and nothing waited for.
     void frameExtentsWithoutWindowManager()
     {
         TestWindow client(400, 300);
-        const auto timeout = std::chrono::milliseconds(700);
         const auto started = std::chrono::steady_clock::now();
-        QVERIFY(!toolkit::x11::RequestFrameExtents(client.window, timeout).has_value());
-        const auto elapsed = std::chrono::steady_clock::now() - started;
-        QVERIFY(elapsed >= timeout);
-        QVERIFY(elapsed < timeout + std::chrono::milliseconds(500));
+        toolkit::x11::RequestFrameExtents(client.window);
+        QVERIFY(!toolkit::x11::FrameExtents(client.window, std::chrono::milliseconds(700)).has_value());
+        QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::milliseconds(100));
     }
 
 private:
