@@ -93,7 +93,7 @@ private:
             saved_ = current;
             watcher_ = std::make_unique<x11::DisplayWatcher>(DisplayString(display_), *saved_, *target);
         }
-        if (target->Apply(display_)) {
+        if (target->Apply(display_, *current)) {
             return true;
         }
         current->Apply(display_);

@@ -84,7 +84,9 @@ std::optional<DisplayConfiguration> DisplayConfiguration::Capture(_XDisplay* dis
     XGetGeometry(display, root, &rootReturn, &x, &y, &width, &height, &border, &depth);
     configuration.width_ = static_cast<int>(width);
     configuration.height_ = static_cast<int>(height);
-    // Xlib learns the screen's millimetres when a connection opens and keeps them: a fresh one has today's.
+    // Xlib learns the screen's millimetres when a connection opens and keeps them, and no request asks the server
+    // for them: a connection opened now has today's, the long-lived ones (the toolkit's, the watcher's) those of
+    // their start.
     const x11::Connection fresh(XOpenDisplay(DisplayString(display)));
     if (!fresh) {
         return std::nullopt;
@@ -214,10 +216,12 @@ std::optional<DisplayConfiguration> DisplayConfiguration::WithPrimaryMode(_XDisp
 bool DisplayConfiguration::Apply(_XDisplay* display) const
 {
     const std::optional<DisplayConfiguration> current = Capture(display);
-    if (!current) {
-        return false;
-    }
-    if (*current == *this) {
+    return current && Apply(display, *current);
+}
+
+bool DisplayConfiguration::Apply(_XDisplay* display, const DisplayConfiguration& current) const
+{
+    if (current == *this) {
         return true;
     }
     const Window root = DefaultRootWindow(display);
@@ -245,13 +249,13 @@ bool DisplayConfiguration::Apply(_XDisplay* display) const
     // lights up take their new state once the screen has its new size and no output is on two CRTCs.
     std::vector<const Crtc*> afterResize;
     XGrabServer(display);
-    for (const Crtc& crtc : current->crtcs_) {
+    for (const Crtc& crtc : current.crtcs_) {
         const Crtc* target = wanted(crtc);
         if (target == nullptr || *target == crtc) {
             continue;
         }
         const bool sameOutputs = Lit(crtc) && target->Outputs == crtc.Outputs;
-        if (Lit(*target) && sameOutputs && Fits(*target, current->width_, current->height_)) {
+        if (Lit(*target) && sameOutputs && Fits(*target, current.width_, current.height_)) {
             set(*target);
             continue;
         }
@@ -264,14 +268,14 @@ bool DisplayConfiguration::Apply(_XDisplay* display) const
             afterResize.push_back(target);
         }
     }
-    if (current->width_ != width_ || current->height_ != height_ || current->widthMm_ != widthMm_ ||
-        current->heightMm_ != heightMm_) {
+    if (current.width_ != width_ || current.height_ != height_ || current.widthMm_ != widthMm_ ||
+        current.heightMm_ != heightMm_) {
         XRRSetScreenSize(display, root, width_, height_, widthMm_, heightMm_);
     }
     for (const Crtc* crtc : afterResize) {
         set(*crtc);
     }
-    if (primaryOutput_ != current->primaryOutput_) {
+    if (primaryOutput_ != current.primaryOutput_) {
         XRRSetOutputPrimary(display, root, primaryOutput_);
     }
     XUngrabServer(display);
