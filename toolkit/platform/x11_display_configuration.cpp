@@ -84,15 +84,19 @@ std::optional<DisplayConfiguration> DisplayConfiguration::Capture(_XDisplay* dis
     XGetGeometry(display, root, &rootReturn, &x, &y, &width, &height, &border, &depth);
     configuration.width_ = static_cast<int>(width);
     configuration.height_ = static_cast<int>(height);
-    // Xlib learns the screen's millimetres when a connection opens and keeps them, and no request asks the server
-    // for them: a connection opened now has today's, the long-lived ones (the toolkit's, the watcher's) those of
-    // their start.
-    const x11::Connection fresh(XOpenDisplay(DisplayString(display)));
-    if (!fresh) {
-        return std::nullopt;
+    // Any other connection than the shared one, the watcher's among them, has the screen's millimetres of its
+    // opening: a connection opened now has today's.
+    if (x11::UpdateScreenRecord(display)) {
+        configuration.widthMm_ = DisplayWidthMM(display, DefaultScreen(display));
+        configuration.heightMm_ = DisplayHeightMM(display, DefaultScreen(display));
+    } else {
+        const x11::Connection fresh(XOpenDisplay(DisplayString(display)));
+        if (!fresh) {
+            return std::nullopt;
+        }
+        configuration.widthMm_ = DisplayWidthMM(fresh.get(), DefaultScreen(fresh.get()));
+        configuration.heightMm_ = DisplayHeightMM(fresh.get(), DefaultScreen(fresh.get()));
     }
-    configuration.widthMm_ = DisplayWidthMM(fresh.get(), DefaultScreen(fresh.get()));
-    configuration.heightMm_ = DisplayHeightMM(fresh.get(), DefaultScreen(fresh.get()));
 
     for (int i = 0; i < resources->ncrtc; ++i) {
         const CrtcInfo info(XRRGetCrtcInfo(display, resources.get(), resources->crtcs[i]));

@@ -5,9 +5,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <string>
@@ -17,6 +19,9 @@ namespace {
 
 // The innermost trap alive; Xlib's error handler is one per process.
 ErrorTrap* activeTrap = nullptr;
+
+// The shared connections by server name: the program has one, tests ask about other servers too.
+std::map<std::string, Display*> sharedConnections;
 
 // The window whose frame extents were last asked for; 0 when nothing is asked.
 Window askedWindow = 0;
@@ -113,17 +118,39 @@ bool ErrorTrap::Caught()
 
 _XDisplay* SharedConnection()
 {
-    // One per server name: the program has one, tests ask about other servers too.
-    static std::map<std::string, Display*> connections;
     const std::string name = XDisplayName(nullptr);
-    if (const auto open = connections.find(name); open != connections.end()) {
+    if (const auto open = sharedConnections.find(name); open != sharedConnections.end()) {
         return open->second;
     }
     Display* display = XOpenDisplay(nullptr);
-    if (display != nullptr) {
-        connections.emplace(name, display);
+    if (display == nullptr) {
+        return nullptr;
+    }
+    sharedConnections.emplace(name, display);
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase) != 0) {
+        XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
     }
     return display;
+}
+
+bool UpdateScreenRecord(_XDisplay* display)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    const bool shared = std::any_of(sharedConnections.begin(), sharedConnections.end(),
+                                    [display](const auto& connection) { return connection.second == display; });
+    if (!shared || XRRQueryExtension(display, &eventBase, &errorBase) == 0) {
+        return false;
+    }
+    // Every change the server has made so far is in the queue once it has answered.
+    XSync(display, False);
+    XEvent event{};
+    while (XCheckTypedEvent(display, eventBase + RRScreenChangeNotify, &event)) {
+        XRRUpdateConfiguration(&event);
+    }
+    return true;
 }
 
 bool DisplayReachable()

@@ -22,10 +22,15 @@ namespace toolkit::x11 {
 // is sound because only the main thread uses Xlib, error traps are per connection and nest, and the one user
 // that reads events, the frame-extents wait, takes only the PropertyNotify events of the window it asked about.
 // It is never closed: the claim must last as long as the process, and when the server has gone, closing would
-// write to the dead server from inside exit(). Apart from it stay Qt's own connection, the watcher's (a forked
-// process cannot use its parent's) and the fresh one that reads the screen's millimetres
-// (x11_display_configuration.cpp).
+// write to the dead server from inside exit(). Apart from it stay Qt's own connection and the watcher's (a
+// forked process cannot use its parent's).
 _XDisplay* SharedConnection();
+
+// Xlib learns the screen's size in pixels and millimetres when a connection opens and keeps it, and no request
+// asks the server for the millimetres. The shared connection hears of every change of the screen from its
+// opening (RRScreenChangeNotify, the only events selected on it for that): this brings its record up to date
+// and returns true. False for any other connection, whose record is that of its opening.
+bool UpdateScreenRecord(_XDisplay* display);
 
 // True when the X server on $DISPLAY can be reached; the connection it took stays open as the shared one.
 bool DisplayReachable();

@@ -288,6 +288,30 @@ private slots:
         QVERIFY(FreshConfiguration() == before);
     }
 
+    // The toolkit's long-lived connection captures the screen as a connection opened now finds it, millimetres
+    // included, after the backend's own switch and after another client's change of the millimetres alone.
+    void sharedConnectionFollowsScreenChanges()
+    {
+        Display* shared = toolkit::x11::SharedConnection();
+        QVERIFY(shared != nullptr);
+        const XConnection fresh(XOpenDisplay(nullptr));
+        const QString startMm = QStringLiteral("%1x%2").arg(DisplayWidthMM(fresh.get(), DefaultScreen(fresh.get())))
+                                    .arg(DisplayHeightMM(fresh.get(), DefaultScreen(fresh.get())));
+        QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == FreshConfiguration());
+
+        backend_->RequestSize(1600, 900);
+        QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == FreshConfiguration());
+        backend_->RequestSize(start_size_.Width, start_size_.Height);
+        QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == FreshConfiguration());
+
+        QCOMPARE(QProcess::execute("xrandr", {"--fbmm", "123x45"}), 0);
+        const auto changed = FreshConfiguration();
+        QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == changed);
+        QCOMPARE(QProcess::execute("xrandr", {"--fbmm", startMm}), 0);
+        QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) != changed);
+        QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == FreshConfiguration());
+    }
+
     void qtBackendFollowsScreenAndRequestsNothing()
     {
         const auto qt_backend = toolkit::CreateQtDisplayBackend();
