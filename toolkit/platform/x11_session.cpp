@@ -20,8 +20,35 @@ namespace {
 // The innermost trap alive; Xlib's error handler is one per process.
 ErrorTrap* activeTrap = nullptr;
 
+struct SharedConnectionRecord {
+    Display* display = nullptr;
+    unsigned long syncedUpTo = 0;  // the number the next request had after the last Sync
+};
+
 // The shared connections by server name: the program has one, tests ask about other servers too.
-std::map<std::string, Display*> sharedConnections;
+std::map<std::string, SharedConnectionRecord> sharedConnections;
+
+SharedConnectionRecord* FindShared(Display* display)
+{
+    const auto found = std::find_if(sharedConnections.begin(), sharedConnections.end(),
+                                    [display](const auto& connection) { return connection.second.display == display; });
+    return found == sharedConnections.end() ? nullptr : &found->second;
+}
+
+// Waits until the server has answered every request sent on `display` so far. Traps sync on entry, on asking
+// and on leaving, mostly with nothing sent in between: on a shared connection, which is never closed and so
+// never has its address reused by another, a sync with no request since the last one is left out.
+void Sync(Display* display)
+{
+    SharedConnectionRecord* shared = FindShared(display);
+    if (shared != nullptr && shared->syncedUpTo == XNextRequest(display)) {
+        return;
+    }
+    XSync(display, False);
+    if (shared != nullptr) {
+        shared->syncedUpTo = XNextRequest(display);
+    }
+}
 
 // The window whose frame extents were last asked for; 0 when nothing is asked.
 Window askedWindow = 0;
@@ -98,21 +125,21 @@ struct ErrorTrapHandler {
 ErrorTrap::ErrorTrap(_XDisplay* display) : display_(display), previousHandler_(nullptr), enclosing_(activeTrap)
 {
     // Errors of requests sent before the trap belong to whoever sent them, not to this trap.
-    XSync(display_, False);
+    Sync(display_);
     previousHandler_ = reinterpret_cast<void (*)()>(XSetErrorHandler(&ErrorTrapHandler::Handle));
     activeTrap = this;
 }
 
 ErrorTrap::~ErrorTrap()
 {
-    XSync(display_, False);
+    Sync(display_);
     activeTrap = enclosing_;
     XSetErrorHandler(reinterpret_cast<XErrorHandler>(previousHandler_));
 }
 
 bool ErrorTrap::Caught()
 {
-    XSync(display_, False);
+    Sync(display_);
     return caught_;
 }
 
@@ -120,13 +147,13 @@ _XDisplay* SharedConnection()
 {
     const std::string name = XDisplayName(nullptr);
     if (const auto open = sharedConnections.find(name); open != sharedConnections.end()) {
-        return open->second;
+        return open->second.display;
     }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return nullptr;
     }
-    sharedConnections.emplace(name, display);
+    sharedConnections.emplace(name, SharedConnectionRecord{display});
     int eventBase = 0;
     int errorBase = 0;
     if (XRRQueryExtension(display, &eventBase, &errorBase) != 0) {
@@ -139,12 +166,10 @@ bool UpdateScreenRecord(_XDisplay* display)
 {
     int eventBase = 0;
     int errorBase = 0;
-    const bool shared = std::any_of(sharedConnections.begin(), sharedConnections.end(),
-                                    [display](const auto& connection) { return connection.second == display; });
-    if (!shared || XRRQueryExtension(display, &eventBase, &errorBase) == 0) {
+    if (FindShared(display) == nullptr || XRRQueryExtension(display, &eventBase, &errorBase) == 0) {
         return false;
     }
-    // Every change the server has made so far is in the queue once it has answered.
+    // Every change the server has made so far, others' too, is in the queue once it has answered a request.
     XSync(display, False);
     XEvent event{};
     while (XCheckTypedEvent(display, eventBase + RRScreenChangeNotify, &event)) {

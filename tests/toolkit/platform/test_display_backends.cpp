@@ -201,6 +201,38 @@ private slots:
         QVERIFY(XSetErrorHandler(before) == &TestHandler);
     }
 
+    // On the shared connection a trap leaves out the syncs that have no request to wait for, and no error goes
+    // astray for that: one of a request sent before the trap reaches the handler installed before, one sent after
+    // Caught() is still the trap's.
+    void errorTrapOnSharedConnection()
+    {
+        Display* shared = toolkit::x11::SharedConnection();
+        QVERIFY(shared != nullptr);
+        const auto failingRequest = [shared] { XSelectInput(shared, 0x1fffffff, PropertyChangeMask); };
+        const XErrorHandler before = XSetErrorHandler(&TestHandler);
+        errors_seen_by_test_handler = 0;
+        {
+            toolkit::x11::ErrorTrap trap(shared);
+            QVERIFY(!trap.Caught());
+            failingRequest();
+        }
+        QCOMPARE(errors_seen_by_test_handler, 0);
+        failingRequest();
+        {
+            toolkit::x11::ErrorTrap trap(shared);
+            QVERIFY(!trap.Caught());
+        }
+        QCOMPARE(errors_seen_by_test_handler, 1);
+        {
+            toolkit::x11::ErrorTrap trap(shared);
+            failingRequest();
+            QVERIFY(trap.Caught());
+            QVERIFY(trap.Caught());
+        }
+        QCOMPARE(errors_seen_by_test_handler, 1);
+        QVERIFY(XSetErrorHandler(before) == &TestHandler);
+    }
+
     void requestsLeaveErrorHandlerInPlace()
     {
         const XErrorHandler before = XSetErrorHandler(&TestHandler);
