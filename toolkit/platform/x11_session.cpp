@@ -20,33 +20,17 @@ namespace {
 // The innermost trap alive; Xlib's error handler is one per process.
 ErrorTrap* activeTrap = nullptr;
 
-struct SharedConnectionRecord {
-    Display* display = nullptr;
-    unsigned long syncedUpTo = 0;  // the number the next request had after the last Sync
-};
-
 // The shared connections by server name: the program has one, tests ask about other servers too.
-std::map<std::string, SharedConnectionRecord> sharedConnections;
-
-SharedConnectionRecord* FindShared(Display* display)
-{
-    const auto found = std::find_if(sharedConnections.begin(), sharedConnections.end(),
-                                    [display](const auto& connection) { return connection.second.display == display; });
-    return found == sharedConnections.end() ? nullptr : &found->second;
-}
+std::map<std::string, Display*> sharedConnections;
 
 // Waits until the server has answered every request sent on `display` so far. Traps sync on entry, on asking
-// and on leaving, mostly with nothing sent in between: on a shared connection, which is never closed and so
-// never has its address reused by another, a sync with no request since the last one is left out.
+// and on leaving, mostly right after a request that has a reply or after another sync: when the last request
+// sent has been answered, Xlib has handled the errors of every one before it (reading a reply in order is all
+// XSync does), and the sync is left out.
 void Sync(Display* display)
 {
-    SharedConnectionRecord* shared = FindShared(display);
-    if (shared != nullptr && shared->syncedUpTo == XNextRequest(display)) {
-        return;
-    }
-    XSync(display, False);
-    if (shared != nullptr) {
-        shared->syncedUpTo = XNextRequest(display);
+    if (LastKnownRequestProcessed(display) + 1 != XNextRequest(display)) {
+        XSync(display, False);
     }
 }
 
@@ -147,13 +131,13 @@ _XDisplay* SharedConnection()
 {
     const std::string name = XDisplayName(nullptr);
     if (const auto open = sharedConnections.find(name); open != sharedConnections.end()) {
-        return open->second.display;
+        return open->second;
     }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return nullptr;
     }
-    sharedConnections.emplace(name, SharedConnectionRecord{display});
+    sharedConnections.emplace(name, display);
     int eventBase = 0;
     int errorBase = 0;
     if (XRRQueryExtension(display, &eventBase, &errorBase) != 0) {
@@ -166,7 +150,9 @@ bool UpdateScreenRecord(_XDisplay* display)
 {
     int eventBase = 0;
     int errorBase = 0;
-    if (FindShared(display) == nullptr || XRRQueryExtension(display, &eventBase, &errorBase) == 0) {
+    const bool shared = std::any_of(sharedConnections.begin(), sharedConnections.end(),
+                                    [display](const auto& connection) { return connection.second == display; });
+    if (!shared || XRRQueryExtension(display, &eventBase, &errorBase) == 0) {
         return false;
     }
     // Every change the server has made so far, others' too, is in the queue once it has answered a request.

@@ -201,9 +201,10 @@ private slots:
         QVERIFY(XSetErrorHandler(before) == &TestHandler);
     }
 
-    // On the shared connection a trap leaves out the syncs that have no request to wait for, and no error goes
-    // astray for that: one of a request sent before the trap reaches the handler installed before, one sent after
-    // Caught() is still the trap's.
+    // A trap leaves out the syncs that have no request to wait for, and no error goes astray for that: one of a
+    // request sent before the trap reaches the handler installed before, one sent after Caught() is still the
+    // trap's. On the shared connection, where the traps of the backend, the hints and the frame extents follow
+    // one another.
     void errorTrapOnSharedConnection()
     {
         Display* shared = toolkit::x11::SharedConnection();
