@@ -57,11 +57,11 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    QPoint PlacedPosition() const;
+    QPoint PlacedPosition(const QSize& screen) const;
     void FitClientToOuterSize(const QMargins& frame);
     // On a screen smaller than the outer size, draws the client area scaled down uniformly so that the whole
     // window fits into the screen's work area, where it is then centred; the layout stays as it is.
-    void ScaleIntoSmallScreen();
+    void ScaleIntoSmallScreen(const QSize& screen);
     // Whether `widget` is the focused control of this form (not of a message box).
     bool OwnsFocused(const QWidget* widget) const;
     void FocusFirstTabStop();
