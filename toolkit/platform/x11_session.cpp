@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <map>
 #include <string>
@@ -37,8 +38,9 @@ void Sync(Display* display)
 // The window whose frame extents were last asked for; 0 when nothing is asked.
 Window askedWindow = 0;
 
-// Whether the window manager announces that it answers _NET_REQUEST_FRAME_EXTENTS.
-bool AnswersFrameExtentsRequest(Display* display, Atom requestAtom)
+// Whether the window manager announces in `supportedAtom` (_NET_SUPPORTED) that it answers `requestAtom`
+// (_NET_REQUEST_FRAME_EXTENTS).
+bool AnswersFrameExtentsRequest(Display* display, Atom supportedAtom, Atom requestAtom)
 {
     Atom type = 0;
     int format = 0;
@@ -46,8 +48,8 @@ bool AnswersFrameExtentsRequest(Display* display, Atom requestAtom)
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     bool announced = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTED", False), 0,
-                           1024, False, XA_ATOM, &type, &format, &count, &remaining, &data) == Success &&
+    if (XGetWindowProperty(display, DefaultRootWindow(display), supportedAtom, 0, 1024, False, XA_ATOM, &type,
+                           &format, &count, &remaining, &data) == Success &&
         type == XA_ATOM && format == 32) {
         // Format-32 properties come back as an array of long, whatever the width of long.
         const auto* atoms = reinterpret_cast<const long*>(data);
@@ -183,8 +185,13 @@ void RequestFrameExtents(unsigned long window)
     if (display == nullptr) {
         return;
     }
-    const Atom requestAtom = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-    if (!WindowManagerRunning(display) || !AnswersFrameExtentsRequest(display, requestAtom)) {
+    // One round trip for the names; Xlib keeps them, so FrameExtents finds its own without asking again. Xlib's
+    // declaration lacks the const it keeps to.
+    std::array<const char*, 3> names{"_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
+    std::array<Atom, 3> atoms{};
+    XInternAtoms(display, const_cast<char**>(names.data()), static_cast<int>(names.size()), False, atoms.data());
+    const Atom requestAtom = atoms[1];
+    if (!WindowManagerRunning(display) || !AnswersFrameExtentsRequest(display, atoms[0], requestAtom)) {
         return;
     }
     {

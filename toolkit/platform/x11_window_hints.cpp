@@ -63,12 +63,18 @@ void MarkFixedToolWindow(unsigned long window)
     }
     ErrorTrap trap(display);
 
-    const std::array<Atom, 2> types{XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLBAR", False),
-                                    XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False)};
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(types.data()), static_cast<int>(types.size()));
+    // All four names in one round trip; Xlib's declaration lacks the const it keeps to.
+    std::array<const char*, 4> names{"_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_UTILITY",
+                                     "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS"};
+    std::array<Atom, 4> atoms{};
+    XInternAtoms(display, const_cast<char**>(names.data()), static_cast<int>(names.size()), False, atoms.data());
+    const Atom typeAtom = atoms[2];
+    const Atom motifAtom = atoms[3];
 
-    const Atom motifAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    // The toolbar and utility types, in this order, head the atoms.
+    XChangeProperty(display, window, typeAtom, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), 2);
+
     std::array<long, kMotifHintsLength> hints = ReadMotifHints(display, window, motifAtom);
     if (trap.Caught()) {
         return;
