@@ -72,8 +72,8 @@ private:
     QWidget* client_;
     TPosition position_ = TPosition::poDesigned;
     QSize outerSize_;
-    double scale_ = 1.0;  // device pixels per layout pixel of the client area
-    QRect fitArea_;       // [px] the work area the scaled window is centred in
+    double scale_ = 1.0;      // device pixels per layout pixel of the client area
+    QRect fitArea_;           // [px] the work area the scaled window is centred in
     bool described_ = false;  // the window manager has been told about the native window as it is now
 };
 

@@ -48,8 +48,8 @@ bool AnswersFrameExtentsRequest(Display* display, Atom supportedAtom, Atom reque
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     bool announced = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), supportedAtom, 0, 1024, False, XA_ATOM, &type,
-                           &format, &count, &remaining, &data) == Success &&
+    if (XGetWindowProperty(display, DefaultRootWindow(display), supportedAtom, 0, 1024, False, XA_ATOM, &type, &format,
+                           &count, &remaining, &data) == Success &&
         type == XA_ATOM && format == 32) {
         // Format-32 properties come back as an array of long, whatever the width of long.
         const auto* atoms = reinterpret_cast<const long*>(data);
@@ -228,8 +228,7 @@ std::optional<QMargins> FrameExtents(unsigned long window, std::chrono::millisec
     XEvent event{};
     for (;;) {
         while (XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {
-            answered = answered ||
-                (event.xproperty.atom == extentsAtom && event.xproperty.state == PropertyNewValue);
+            answered = answered || (event.xproperty.atom == extentsAtom && event.xproperty.state == PropertyNewValue);
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (answered || left.count() <= 0) {
@@ -248,8 +247,7 @@ std::optional<QMargins> FrameExtents(unsigned long window, std::chrono::millisec
     const bool gone = trap.Caught();
     // Once the server has the deselection, no further change of the window is reported here; those reported
     // meanwhile would otherwise stay in the queue for the life of the connection.
-    while (XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {
-    }
+    while (XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {}
     return gone ? std::nullopt : extents;
 }
 

@@ -2,14 +2,17 @@
 // The display-mode backends and the Xlib helpers against a real X server: the Xorg dummy driver with openbox
 // (modes can be switched, a window manager answers) or Xvfb without a window manager (one fixed mode). The
 // end-to-end harness starts the server and names the cases that fit it on the command line.
+#include "toolkit/form.h"
 #include "toolkit/platform/display_backend.h"
 #include "toolkit/platform/x11_display_configuration.h"
 #include "toolkit/platform/x11_session.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -108,6 +111,34 @@ struct TestWindow {
         XFlush(connection.get());
     }
 };
+
+// The names of the window types `window` carries, once Qt's own connection has sent everything it holds.
+QStringList WindowTypes(Display* display, Window window)
+{
+    if (const auto* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        XSync(qt->display(), False);
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    QStringList names;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 16, False,
+                           XA_ATOM, &type, &format, &count, &remaining, &data) == Success &&
+        format == 32) {
+        const auto* atoms = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(display, static_cast<Atom>(atoms[i]));
+            names << QString::fromLatin1(name);
+            XFree(name);
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return names;
+}
 
 // The window manager's frame around a mapped client: the ancestor that is a child of the root.
 QRect TopLevelFrame(Display* display, Window window)
@@ -328,7 +359,8 @@ private slots:
         Display* shared = toolkit::x11::SharedConnection();
         QVERIFY(shared != nullptr);
         const XConnection fresh(XOpenDisplay(nullptr));
-        const QString startMm = QStringLiteral("%1x%2").arg(DisplayWidthMM(fresh.get(), DefaultScreen(fresh.get())))
+        const QString startMm = QStringLiteral("%1x%2")
+                                    .arg(DisplayWidthMM(fresh.get(), DefaultScreen(fresh.get())))
                                     .arg(DisplayHeightMM(fresh.get(), DefaultScreen(fresh.get())));
         QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == FreshConfiguration());
 
@@ -408,6 +440,30 @@ private slots:
         QCOMPARE(Text(backend_->PrimarySize()), Text(start_size_));
         QVERIFY(XSetErrorHandler(before) == &TestHandler);
         QCOMPARE(errors_seen_by_test_handler, 0);
+    }
+
+    // The form's window is a tool window whether it stays on top from before its native window was made or from
+    // after, when Qt writes the window's type anew.
+    void formWindowIsToolWindow_data()
+    {
+        QTest::addColumn<bool>("stayOnTopAfterWindow");
+        QTest::newRow("stay on top before the window") << false;
+        QTest::newRow("stay on top after the window") << true;
+    }
+    void formWindowIsToolWindow()
+    {
+        QFETCH(bool, stayOnTopAfterWindow);
+        toolkit::TForm form;
+        if (!stayOnTopAfterWindow) {
+            form.SetStayOnTop(true);
+        }
+        form.HandleNeeded();
+        if (stayOnTopAfterWindow) {
+            form.SetStayOnTop(true);
+        }
+        const XConnection own(XOpenDisplay(nullptr));
+        QCOMPARE(WindowTypes(own.get(), form.winId()),
+                 (QStringList{"_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_UTILITY"}));
     }
 
     // Nobody would answer: nothing is asked, and nothing waited for.
