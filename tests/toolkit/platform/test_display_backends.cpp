@@ -124,8 +124,8 @@ QStringList WindowTypes(Display* display, Window window)
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     QStringList names;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 16, False,
-                           XA_ATOM, &type, &format, &count, &remaining, &data) == Success &&
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 16, False, XA_ATOM,
+                           &type, &format, &count, &remaining, &data) == Success &&
         format == 32) {
         const auto* atoms = reinterpret_cast<const long*>(data);
         for (unsigned long i = 0; i < count; ++i) {
