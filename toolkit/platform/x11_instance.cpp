@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 
 namespace toolkit::x11 {
 namespace {
@@ -28,21 +29,8 @@ Atom InternAtom(Display* display, const std::string& name)
 // The window the holder announced, or 0.
 Window AnnouncedWindow(Display* display, Window holder, Atom announcedAtom)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    Window window = 0;
-    if (XGetWindowProperty(display, holder, announcedAtom, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining,
-                           &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1) {
-        window = static_cast<Window>(*reinterpret_cast<const long*>(data));
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return window;
+    const std::vector<long> window = ReadProperty32(display, holder, announcedAtom, XA_WINDOW, 1);
+    return window.size() == 1 ? static_cast<Window>(window.front()) : 0;
 }
 
 void BringToFront(Display* display, Window window)

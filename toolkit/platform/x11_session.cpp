@@ -42,48 +42,20 @@ Window askedWindow = 0;
 // (_NET_REQUEST_FRAME_EXTENTS).
 bool AnswersFrameExtentsRequest(Display* display, Atom supportedAtom, Atom requestAtom)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    bool announced = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), supportedAtom, 0, 1024, False, XA_ATOM, &type, &format,
-                           &count, &remaining, &data) == Success &&
-        type == XA_ATOM && format == 32) {
-        // Format-32 properties come back as an array of long, whatever the width of long.
-        const auto* atoms = reinterpret_cast<const long*>(data);
-        for (unsigned long i = 0; i < count && !announced; ++i) {
-            announced = static_cast<Atom>(atoms[i]) == requestAtom;
-        }
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return announced;
+    const std::vector<long> supported =
+        ReadProperty32(display, DefaultRootWindow(display), supportedAtom, XA_ATOM, 1024);
+    return std::find(supported.begin(), supported.end(), static_cast<long>(requestAtom)) != supported.end();
 }
 
 // Reads _NET_FRAME_EXTENTS (four CARDINALs: left, right, top, bottom) if the window carries it.
 std::optional<QMargins> ReadFrameExtents(Display* display, Window window, Atom extentsAtom)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display, window, extentsAtom, 0, 4, False, XA_CARDINAL, &type, &format,
-                                          &count, &remaining, &data);
-    std::optional<QMargins> extents;
-    if (status == Success && type == XA_CARDINAL && format == 32 && count == 4) {
-        // Format-32 properties come back as an array of long, whatever the width of long.
-        const auto* values = reinterpret_cast<const long*>(data);
-        extents = QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]), static_cast<int>(values[1]),
-                           static_cast<int>(values[3]));
+    const std::vector<long> values = ReadProperty32(display, window, extentsAtom, XA_CARDINAL, 4);
+    if (values.size() != 4) {
+        return std::nullopt;
     }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return extents;
+    return QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]), static_cast<int>(values[1]),
+                    static_cast<int>(values[3]));
 }
 
 }  // namespace
@@ -127,6 +99,28 @@ bool ErrorTrap::Caught()
 {
     Sync(display_);
     return caught_;
+}
+
+std::vector<long> ReadProperty32(_XDisplay* display, unsigned long window, unsigned long property, unsigned long type,
+                                 long length)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, property, 0, length, False, type, &actualType, &format, &count, &remaining,
+                           &data) == Success &&
+        actualType == type && format == 32) {
+        // Format-32 properties come back as an array of long, whatever the width of long.
+        const auto* first = reinterpret_cast<const long*>(data);
+        values.assign(first, first + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return values;
 }
 
 _XDisplay* SharedConnection()

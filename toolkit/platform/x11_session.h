@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 struct _XDisplay;
 
@@ -48,6 +49,11 @@ void RequestFrameExtents(unsigned long window);
 // unless it has come already. The margins are the frame's left, top, right and bottom widths [px]; nothing when
 // nothing was asked, or no answer came in time.
 std::optional<QMargins> FrameExtents(unsigned long window, std::chrono::milliseconds timeout);
+
+// The values of `window`'s format-32 property `property` of type `type`, at most `length` of them; none when the
+// window lacks it or it has another type or format.
+std::vector<long> ReadProperty32(_XDisplay* display, unsigned long window, unsigned long property, unsigned long type,
+                                 long length);
 
 // While alive, X errors caused on `display` are recorded here instead of reaching Xlib's default handler,
 // which prints them and exits the process. Errors of other connections go on to the handler that was installed

@@ -8,7 +8,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace toolkit::x11 {
 namespace {
@@ -33,23 +35,8 @@ std::array<long, kMotifHintsLength> ReadMotifHints(Display* display, Window wind
     std::array<long, kMotifHintsLength> hints{kMotifDecorationsFlag, 0,
                                               kMotifDecorationBorder | kMotifDecorationTitle | kMotifDecorationMenu, 0,
                                               0};
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, motifAtom, 0, kMotifHintsLength, False, motifAtom, &type, &format, &count,
-                           &remaining, &data) == Success &&
-        type == motifAtom && format == 32) {
-        // Format-32 properties come back as an array of long, whatever the width of long.
-        const auto* values = reinterpret_cast<const long*>(data);
-        for (unsigned long i = 0; i < count && i < hints.size(); ++i) {
-            hints[i] = values[i];
-        }
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
+    const std::vector<long> written = ReadProperty32(display, window, motifAtom, motifAtom, kMotifHintsLength);
+    std::copy(written.begin(), written.end(), hints.begin());
     return hints;
 }
 
