@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The display-mode backends and the Xlib helpers against a real X server: the Xorg dummy driver with openbox
-// (modes can be switched, a window manager answers) or Xvfb without a window manager (one fixed mode). The
-// end-to-end harness starts the server and names the cases that fit it on the command line.
+// The display-mode backends, the Xlib helpers and what the form tells the window manager, against a real X
+// server: the Xorg dummy driver with openbox (modes can be switched, a window manager answers) or Xvfb without a
+// window manager (one fixed mode). The end-to-end harness starts the server and names the cases that fit it on
+// the command line.
 #include "toolkit/form.h"
 #include "toolkit/platform/display_backend.h"
 #include "toolkit/platform/x11_display_configuration.h"
