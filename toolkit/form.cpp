@@ -58,7 +58,31 @@ TForm::~TForm() = default;
 
 void TForm::SetStayOnTop(bool on)
 {
+    // Qt writes the window type of a native window anew on a change of its flags.
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (described_) {
+        described_ = false;
+        DescribeToWindowManager();
+    }
+}
+
+void TForm::HandleNeeded()
+{
+    winId();
+    if (!described_)
+        DescribeToWindowManager();
+}
+
+void TForm::DescribeToWindowManager()
+{
+#if !defined(_WIN32)
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // openbox works out the frame from the window type: the type goes first.
+        x11::MarkFixedToolWindow(winId());
+        x11::RequestFrameExtents(winId());
+    }
+#endif
+    described_ = true;
 }
 
 void TForm::SetOuterSize(int width, int height)
@@ -93,7 +117,7 @@ void TForm::DoDestroy()
         OnDestroy(this);
 }
 
-QPoint TForm::PlacedPosition() const
+QPoint TForm::PlacedPosition(const QSize& screen) const
 {
     if (position_ != TPosition::poScreenCenter)
         return pos();
@@ -101,8 +125,8 @@ QPoint TForm::PlacedPosition() const
         return {fitArea_.left() + std::max(0, (fitArea_.width() - outerSize_.width()) / 2),
                 fitArea_.top() + std::max(0, (fitArea_.height() - outerSize_.height()) / 2)};
     }
-    return {std::max(0, (Screen.Width() - outerSize_.width()) / 2),
-            std::max(0, (Screen.Height() - outerSize_.height()) / 2)};
+    return {std::max(0, (screen.width() - outerSize_.width()) / 2),
+            std::max(0, (screen.height() - outerSize_.height()) / 2)};
 }
 
 void TForm::FitClientToOuterSize(const QMargins& frame)
@@ -116,9 +140,8 @@ void TForm::FitClientToOuterSize(const QMargins& frame)
         client_->resize((size() / scale_).expandedTo(client_->minimumSize()));
 }
 
-void TForm::ScaleIntoSmallScreen()
+void TForm::ScaleIntoSmallScreen(const QSize& screen)
 {
-    const QSize screen(Screen.Width(), Screen.Height());
     if (!outerSize_.isValid() || (screen.width() >= outerSize_.width() && screen.height() >= outerSize_.height()))
         return;
     // Qt's screen may still have the size from before a switch; the panels along its edges are what it adds.
@@ -167,17 +190,18 @@ void TForm::ShowFirstTime()
     // Scroll bars appear only where the client area is smaller than what the controls span.
     const QRect content = client_->childrenRect();
     client_->setMinimumSize(content.right() + 1, content.bottom() + 1);
-    ScaleIntoSmallScreen();
+    const DisplaySize display = Screen.Size();
+    const QSize screen(display.Width, display.Height);
+    ScaleIntoSmallScreen(screen);
 
+    HandleNeeded();
     QMargins frame;
 #if !defined(_WIN32)
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        x11::MarkFixedToolWindow(winId());
-        frame = x11::RequestFrameExtents(winId(), kFrameExtentsTimeout).value_or(QMargins());
-    }
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        frame = x11::FrameExtents(winId(), kFrameExtentsTimeout).value_or(QMargins());
 #endif
     FitClientToOuterSize(frame);
-    const QPoint placed = PlacedPosition();
+    const QPoint placed = PlacedPosition(screen);
     move(placed);
     FocusFirstTabStop();
     show();

@@ -37,6 +37,10 @@ public:
     // `key` is the typed character; setting it to 0 keeps it from the focused control.
     std::function<void(QObject* sender, char32_t& key)> OnKeyPress;
 
+    // Creates the window now rather than at the first show, once its caption and flags (SetStayOnTop) are set,
+    // so that the window manager works out its frame while the controls are being built.
+    void HandleNeeded();
+
     // Of the main form: ends the program once the running handler has returned. Of any other form: hides it.
     void Close();
 
@@ -56,21 +60,24 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    QPoint PlacedPosition() const;
+    QPoint PlacedPosition(const QSize& screen) const;
     void FitClientToOuterSize(const QMargins& frame);
     // On a screen smaller than the outer size, draws the client area scaled down uniformly so that the whole
     // window fits into the screen's work area, where it is then centred; the layout stays as it is.
-    void ScaleIntoSmallScreen();
+    void ScaleIntoSmallScreen(const QSize& screen);
     // Whether `widget` is the focused control of this form (not of a message box).
     bool OwnsFocused(const QWidget* widget) const;
     void FocusFirstTabStop();
+    // Tells the window manager what kind of window the form's native window is and asks it for the frame.
+    void DescribeToWindowManager();
 
     QScrollArea* scrollArea_;
     QWidget* client_;
     TPosition position_ = TPosition::poDesigned;
     QSize outerSize_;
-    double scale_ = 1.0;  // device pixels per layout pixel of the client area
-    QRect fitArea_;       // [px] the work area the scaled window is centred in
+    double scale_ = 1.0;      // device pixels per layout pixel of the client area
+    QRect fitArea_;           // [px] the work area the scaled window is centred in
+    bool described_ = false;  // the window manager has been told about the native window as it is now
 };
 
 }  // namespace toolkit

@@ -44,6 +44,10 @@ int TScreen::Height()
 {
     return Backend().PrimarySize().Height;
 }
+DisplaySize TScreen::Size()
+{
+    return Backend().PrimarySize();
+}
 
 void TScreen::RequestDisplayMode(std::uint16_t width, std::uint16_t height)
 {

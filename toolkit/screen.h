@@ -14,6 +14,8 @@ class TScreen {
 public:
     int Width();   // [px]
     int Height();  // [px]
+    // Width and height at one read of the display, which costs a few round trips to the X server.
+    DisplaySize Size();
 
     // Asks the display for a mode of this size; the outcome is ignored.
     void RequestDisplayMode(std::uint16_t width, std::uint16_t height);

@@ -45,6 +45,8 @@ TmainForm::TmainForm()
     setFont(MSSansSerif8.ToQFont());
     // The designed client area; FormCreate replaces it by the outer size 1600 x 900.
     setFixedSize(1584, 822);
+    // The window's own properties are all set: its frame is worked out while the controls are built.
+    HandleNeeded();
 
     DefineWindow();
     DefineTitlePage();

@@ -29,7 +29,7 @@ std::unique_ptr<DisplayBackend> CreateQtDisplayBackend();
 // user32: GetSystemMetrics and ChangeDisplaySettingsA.
 std::unique_ptr<DisplayBackend> CreateUser32DisplayBackend();
 #else
-// XRandR on a connection of its own to the X server Qt uses; nullptr when that server cannot be opened.
+// XRandR on the toolkit's shared connection to the X server Qt uses; nullptr when that server cannot be opened.
 std::unique_ptr<DisplayBackend> CreateX11DisplayBackend();
 #endif
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Display backend for X11: reads the primary output's size and switches its mode through XRandR, on a
-// connection of its own to the server Qt draws on. With RandR 1.3 the switch changes the primary output's CRTC
-// (and the CRTCs cloning it) and the end gives the whole configuration saved at start back, with a watcher
+// Display backend for X11: reads the primary output's size and switches its mode through XRandR, on the
+// toolkit's shared connection to the server Qt draws on. With RandR 1.3 the switch changes the primary output's
+// CRTC (and the CRTCs cloning it) and the end gives the whole configuration saved at start back, with a watcher
 // process standing by should the lab die between the two; older servers get the RandR 1.1 size switch. Every
 // failure leaves the display as it was.
 #include "toolkit/platform/display_backend.h"
@@ -11,9 +11,6 @@
 
 // After the toolkit's headers: Xlib's macros would break Qt's.
 #include "toolkit/platform/x11_randr_pointers.h"
-
-#include <poll.h>
-#include <sys/socket.h>
 
 #include <memory>
 #include <optional>
@@ -39,16 +36,6 @@ public:
             hasRandr_ = true;
             // XRRGetScreenResourcesCurrent and XRRGetOutputPrimary came with RandR 1.3.
             hasOutputs_ = major > 1 || (major == 1 && minor >= 3);
-        }
-    }
-
-    ~X11DisplayBackend() override
-    {
-        // When the server has gone, Qt ends the process with exit(), and this runs among the static objects:
-        // closing would write to the dead server, and Xlib would call exit() again from inside exit(). The
-        // kernel closes the socket.
-        if (!ServerGone()) {
-            XCloseDisplay(display_);
         }
     }
 
@@ -106,23 +93,11 @@ private:
             saved_ = current;
             watcher_ = std::make_unique<x11::DisplayWatcher>(DisplayString(display_), *saved_, *target);
         }
-        if (target->Apply(display_)) {
+        if (target->Apply(display_, *current)) {
             return true;
         }
         current->Apply(display_);
         return false;
-    }
-
-    // The server has closed the connection: the socket hangs up or reads as at its end.
-    bool ServerGone() const
-    {
-        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-        if (poll(&connection, 1, 0) <= 0) {
-            return false;
-        }
-        char byte = 0;
-        return (connection.revents & (POLLHUP | POLLERR)) != 0 ||
-            recv(connection.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
     }
 
     // The root window follows every change of the screen size; DisplayWidth() keeps the size Xlib learnt when
@@ -232,8 +207,8 @@ private:
 
 std::unique_ptr<DisplayBackend> CreateX11DisplayBackend()
 {
-    // A null name is $DISPLAY, the server Qt's xcb platform connects to when it is given no -display.
-    Display* display = XOpenDisplay(nullptr);
+    // $DISPLAY, the server Qt's xcb platform connects to when it is given no -display.
+    Display* display = x11::SharedConnection();
     if (display == nullptr) {
         return nullptr;
     }

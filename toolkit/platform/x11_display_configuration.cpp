@@ -84,13 +84,19 @@ std::optional<DisplayConfiguration> DisplayConfiguration::Capture(_XDisplay* dis
     XGetGeometry(display, root, &rootReturn, &x, &y, &width, &height, &border, &depth);
     configuration.width_ = static_cast<int>(width);
     configuration.height_ = static_cast<int>(height);
-    // Xlib learns the screen's millimetres when a connection opens and keeps them: a fresh one has today's.
-    const x11::Connection fresh(XOpenDisplay(DisplayString(display)));
-    if (!fresh) {
-        return std::nullopt;
+    // Any other connection than the shared one, the watcher's among them, has the screen's millimetres of its
+    // opening: a connection opened now has today's.
+    if (x11::UpdateScreenRecord(display)) {
+        configuration.widthMm_ = DisplayWidthMM(display, DefaultScreen(display));
+        configuration.heightMm_ = DisplayHeightMM(display, DefaultScreen(display));
+    } else {
+        const x11::Connection fresh(XOpenDisplay(DisplayString(display)));
+        if (!fresh) {
+            return std::nullopt;
+        }
+        configuration.widthMm_ = DisplayWidthMM(fresh.get(), DefaultScreen(fresh.get()));
+        configuration.heightMm_ = DisplayHeightMM(fresh.get(), DefaultScreen(fresh.get()));
     }
-    configuration.widthMm_ = DisplayWidthMM(fresh.get(), DefaultScreen(fresh.get()));
-    configuration.heightMm_ = DisplayHeightMM(fresh.get(), DefaultScreen(fresh.get()));
 
     for (int i = 0; i < resources->ncrtc; ++i) {
         const CrtcInfo info(XRRGetCrtcInfo(display, resources.get(), resources->crtcs[i]));
@@ -214,10 +220,12 @@ std::optional<DisplayConfiguration> DisplayConfiguration::WithPrimaryMode(_XDisp
 bool DisplayConfiguration::Apply(_XDisplay* display) const
 {
     const std::optional<DisplayConfiguration> current = Capture(display);
-    if (!current) {
-        return false;
-    }
-    if (*current == *this) {
+    return current && Apply(display, *current);
+}
+
+bool DisplayConfiguration::Apply(_XDisplay* display, const DisplayConfiguration& current) const
+{
+    if (current == *this) {
         return true;
     }
     const Window root = DefaultRootWindow(display);
@@ -245,13 +253,13 @@ bool DisplayConfiguration::Apply(_XDisplay* display) const
     // lights up take their new state once the screen has its new size and no output is on two CRTCs.
     std::vector<const Crtc*> afterResize;
     XGrabServer(display);
-    for (const Crtc& crtc : current->crtcs_) {
+    for (const Crtc& crtc : current.crtcs_) {
         const Crtc* target = wanted(crtc);
         if (target == nullptr || *target == crtc) {
             continue;
         }
         const bool sameOutputs = Lit(crtc) && target->Outputs == crtc.Outputs;
-        if (Lit(*target) && sameOutputs && Fits(*target, current->width_, current->height_)) {
+        if (Lit(*target) && sameOutputs && Fits(*target, current.width_, current.height_)) {
             set(*target);
             continue;
         }
@@ -264,14 +272,14 @@ bool DisplayConfiguration::Apply(_XDisplay* display) const
             afterResize.push_back(target);
         }
     }
-    if (current->width_ != width_ || current->height_ != height_ || current->widthMm_ != widthMm_ ||
-        current->heightMm_ != heightMm_) {
+    if (current.width_ != width_ || current.height_ != height_ || current.widthMm_ != widthMm_ ||
+        current.heightMm_ != heightMm_) {
         XRRSetScreenSize(display, root, width_, height_, widthMm_, heightMm_);
     }
     for (const Crtc* crtc : afterResize) {
         set(*crtc);
     }
-    if (primaryOutput_ != current->primaryOutput_) {
+    if (primaryOutput_ != current.primaryOutput_) {
         XRRSetOutputPrimary(display, root, primaryOutput_);
     }
     XUngrabServer(display);

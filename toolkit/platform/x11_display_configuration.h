@@ -46,6 +46,9 @@ public:
     // Makes the server's configuration this one, touching only what differs. False when the server refused a
     // step; what was set up to then stays.
     bool Apply(_XDisplay* display) const;
+    // The same from `current`, the configuration the server was captured with a moment ago, which spares
+    // capturing it again.
+    bool Apply(_XDisplay* display, const DisplayConfiguration& current) const;
 
     bool operator==(const DisplayConfiguration&) const = default;
 

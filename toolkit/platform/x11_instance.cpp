@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's claim on its X display: a selection owned by a small unmapped window on a connection that
-// stays open for the life of the process, with the program's top-level window in a property of that window.
+// The program's claim on its X display: a selection owned by a small unmapped window on the toolkit's shared
+// connection, which stays open for the life of the process, with the program's top-level window in a property
+// of that window.
 #include "toolkit/platform/x11_instance.h"
 
 #include "toolkit/platform/x11_session.h"
@@ -9,11 +10,13 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 
 namespace toolkit::x11 {
 namespace {
 
-// The connection that holds the claim; never closed, so that the claim ends only with the process.
+// The connection that holds the claim, the shared one; never closed, so that the claim ends only with the
+// process.
 Display* claimDisplay = nullptr;
 Window claimWindow = 0;
 Atom windowAtom = 0;
@@ -26,29 +29,8 @@ Atom InternAtom(Display* display, const std::string& name)
 // The window the holder announced, or 0.
 Window AnnouncedWindow(Display* display, Window holder, Atom announcedAtom)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    Window window = 0;
-    if (XGetWindowProperty(display, holder, announcedAtom, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining,
-                           &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1) {
-        window = static_cast<Window>(*reinterpret_cast<const long*>(data));
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return window;
-}
-
-// Whether a window manager runs: it alone may select SubstructureRedirect on the root window.
-bool WindowManagerRunning(Display* display)
-{
-    XWindowAttributes root{};
-    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
-        (root.all_event_masks & SubstructureRedirectMask) != 0;
+    const std::vector<long> window = ReadProperty32(display, holder, announcedAtom, XA_WINDOW, 1);
+    return window.size() == 1 ? static_cast<Window>(window.front()) : 0;
 }
 
 void BringToFront(Display* display, Window window)
@@ -74,7 +56,7 @@ void BringToFront(Display* display, Window window)
 
 bool ClaimDisplay(const char* name)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = SharedConnection();
     if (display == nullptr) {
         return true;
     }
@@ -104,7 +86,6 @@ bool ClaimDisplay(const char* name)
             BringToFront(display, window);
         }
     }
-    XCloseDisplay(display);
     return false;
 }
 

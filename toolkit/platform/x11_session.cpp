@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Xlib helpers of the toolkit: reachability of the X server, frame extents from the window manager and the
-// X error guard used around every request that may fail.
+// Xlib helpers of the toolkit: its shared connection, reachability of the X server, frame extents from the
+// window manager and the X error guard used around every request that may fail.
 #include "toolkit/platform/x11_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <poll.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <memory>
+#include <map>
+#include <string>
 
 namespace toolkit::x11 {
 namespace {
@@ -17,31 +21,41 @@ namespace {
 // The innermost trap alive; Xlib's error handler is one per process.
 ErrorTrap* activeTrap = nullptr;
 
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
+// The shared connections by server name: the program has one, tests ask about other servers too.
+std::map<std::string, Display*> sharedConnections;
+
+// Waits until the server has answered every request sent on `display` so far. Traps sync on entry, on asking
+// and on leaving, mostly right after a request that has a reply or after another sync: when the last request
+// sent has been answered, Xlib has handled the errors of every one before it (reading a reply in order is all
+// XSync does), and the sync is left out.
+void Sync(Display* display)
+{
+    if (LastKnownRequestProcessed(display) + 1 != XNextRequest(display)) {
+        XSync(display, False);
+    }
+}
+
+// The window whose frame extents were last asked for; 0 when nothing is asked.
+Window askedWindow = 0;
+
+// Whether the window manager announces in `supportedAtom` (_NET_SUPPORTED) that it answers `requestAtom`
+// (_NET_REQUEST_FRAME_EXTENTS).
+bool AnswersFrameExtentsRequest(Display* display, Atom supportedAtom, Atom requestAtom)
+{
+    const std::vector<long> supported =
+        ReadProperty32(display, DefaultRootWindow(display), supportedAtom, XA_ATOM, 1024);
+    return std::find(supported.begin(), supported.end(), static_cast<long>(requestAtom)) != supported.end();
+}
 
 // Reads _NET_FRAME_EXTENTS (four CARDINALs: left, right, top, bottom) if the window carries it.
 std::optional<QMargins> ReadFrameExtents(Display* display, Window window, Atom extentsAtom)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display, window, extentsAtom, 0, 4, False, XA_CARDINAL, &type, &format,
-                                          &count, &remaining, &data);
-    std::optional<QMargins> extents;
-    if (status == Success && type == XA_CARDINAL && format == 32 && count == 4) {
-        // Format-32 properties come back as an array of long, whatever the width of long.
-        const auto* values = reinterpret_cast<const long*>(data);
-        extents = QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]), static_cast<int>(values[1]),
-                           static_cast<int>(values[3]));
+    const std::vector<long> values = ReadProperty32(display, window, extentsAtom, XA_CARDINAL, 4);
+    if (values.size() != 4) {
+        return std::nullopt;
     }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return extents;
+    return QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]), static_cast<int>(values[1]),
+                    static_cast<int>(values[3]));
 }
 
 }  // namespace
@@ -69,54 +83,119 @@ struct ErrorTrapHandler {
 ErrorTrap::ErrorTrap(_XDisplay* display) : display_(display), previousHandler_(nullptr), enclosing_(activeTrap)
 {
     // Errors of requests sent before the trap belong to whoever sent them, not to this trap.
-    XSync(display_, False);
+    Sync(display_);
     previousHandler_ = reinterpret_cast<void (*)()>(XSetErrorHandler(&ErrorTrapHandler::Handle));
     activeTrap = this;
 }
 
 ErrorTrap::~ErrorTrap()
 {
-    XSync(display_, False);
+    Sync(display_);
     activeTrap = enclosing_;
     XSetErrorHandler(reinterpret_cast<XErrorHandler>(previousHandler_));
 }
 
 bool ErrorTrap::Caught()
 {
-    XSync(display_, False);
+    Sync(display_);
     return caught_;
+}
+
+std::vector<long> ReadProperty32(_XDisplay* display, unsigned long window, unsigned long property, unsigned long type,
+                                 long length)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, property, 0, length, False, type, &actualType, &format, &count, &remaining,
+                           &data) == Success &&
+        actualType == type && format == 32) {
+        // Format-32 properties come back as an array of long, whatever the width of long.
+        const auto* first = reinterpret_cast<const long*>(data);
+        values.assign(first, first + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return values;
+}
+
+_XDisplay* SharedConnection()
+{
+    const std::string name = XDisplayName(nullptr);
+    if (const auto open = sharedConnections.find(name); open != sharedConnections.end()) {
+        return open->second;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return nullptr;
+    }
+    sharedConnections.emplace(name, display);
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase) != 0) {
+        XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
+    }
+    return display;
+}
+
+bool UpdateScreenRecord(_XDisplay* display)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    const bool shared = std::any_of(sharedConnections.begin(), sharedConnections.end(),
+                                    [display](const auto& connection) { return connection.second == display; });
+    if (!shared || XRRQueryExtension(display, &eventBase, &errorBase) == 0) {
+        return false;
+    }
+    // Every change the server has made so far, others' too, is in the queue once it has answered a request.
+    XSync(display, False);
+    XEvent event{};
+    while (XCheckTypedEvent(display, eventBase + RRScreenChangeNotify, &event)) {
+        XRRUpdateConfiguration(&event);
+    }
+    return true;
 }
 
 bool DisplayReachable()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return false;
-    }
-    XCloseDisplay(display);
-    return true;
+    return SharedConnection() != nullptr;
 }
 
-std::optional<QMargins> RequestFrameExtents(unsigned long window, std::chrono::milliseconds timeout)
+bool WindowManagerRunning(_XDisplay* display)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + timeout;
+    XWindowAttributes root{};
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
+        (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
 
-    const std::unique_ptr<Display, DisplayCloser> connection(XOpenDisplay(nullptr));
-    if (!connection) {
-        return std::nullopt;
+void RequestFrameExtents(unsigned long window)
+{
+    askedWindow = 0;
+    Display* display = SharedConnection();
+    if (display == nullptr) {
+        return;
     }
-    Display* display = connection.get();
-    const Atom requestAtom = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-    const Atom extentsAtom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-
-    ErrorTrap trap(display);
-    // Listen before asking, so that an answer given at once is not missed.
-    XSelectInput(display, window, PropertyChangeMask);
-    if (trap.Caught()) {
-        return std::nullopt;
+    // One round trip for the names; Xlib keeps them, so FrameExtents finds its own without asking again. Xlib's
+    // declaration lacks the const it keeps to.
+    std::array<const char*, 3> names{"_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
+    std::array<Atom, 3> atoms{};
+    XInternAtoms(display, const_cast<char**>(names.data()), static_cast<int>(names.size()), False, atoms.data());
+    const Atom requestAtom = atoms[1];
+    if (!WindowManagerRunning(display) || !AnswersFrameExtentsRequest(display, atoms[0], requestAtom)) {
+        return;
     }
-
+    {
+        ErrorTrap trap(display);
+        // Listen before asking, so that an answer given at once is not missed.
+        XSelectInput(display, window, PropertyChangeMask);
+        if (trap.Caught()) {
+            return;
+        }
+    }
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = window;
@@ -124,28 +203,46 @@ std::optional<QMargins> RequestFrameExtents(unsigned long window, std::chrono::m
     request.xclient.format = 32;
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureNotifyMask | SubstructureRedirectMask, &request);
     XFlush(display);
+    askedWindow = window;
+}
 
-    const int fd = ConnectionNumber(display);
+std::optional<QMargins> FrameExtents(unsigned long window, std::chrono::milliseconds timeout)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + timeout;
+    Display* display = SharedConnection();
+    if (display == nullptr || window == 0 || window != askedWindow) {
+        return std::nullopt;
+    }
+    askedWindow = 0;
+    const Atom extentsAtom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+
+    // Only this window's property changes are taken from the queue: other users of the connection keep theirs.
+    bool answered = false;
+    XEvent event{};
     for (;;) {
-        while (XPending(display) > 0) {
-            XEvent event{};
-            XNextEvent(display, &event);
-            if (event.type == PropertyNotify && event.xproperty.window == window &&
-                event.xproperty.atom == extentsAtom && event.xproperty.state == PropertyNewValue) {
-                return ReadFrameExtents(display, window, extentsAtom);
-            }
+        while (XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {
+            answered = answered || (event.xproperty.atom == extentsAtom && event.xproperty.state == PropertyNewValue);
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            // A manager may have set the property before it saw our selection, e.g. for an earlier request.
-            return ReadFrameExtents(display, window, extentsAtom);
+        if (answered || left.count() <= 0) {
+            break;
         }
-        pollfd descriptor{fd, POLLIN, 0};
-        const int ready = poll(&descriptor, 1, static_cast<int>(left.count()) + 1);
-        if (ready < 0 && errno != EINTR) {
-            return std::nullopt;
+        pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&descriptor, 1, static_cast<int>(left.count()) + 1) < 0 && errno != EINTR) {
+            break;
         }
     }
+    // A manager may have set the property before it saw our selection, e.g. for an earlier request. The window
+    // may be gone by now.
+    ErrorTrap trap(display);
+    const std::optional<QMargins> extents = ReadFrameExtents(display, window, extentsAtom);
+    XSelectInput(display, window, NoEventMask);
+    const bool gone = trap.Caught();
+    // Once the server has the deselection, no further change of the window is reported here; those reported
+    // meanwhile would otherwise stay in the queue for the life of the connection.
+    while (XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {}
+    return gone ? std::nullopt : extents;
 }
 
 }  // namespace toolkit::x11

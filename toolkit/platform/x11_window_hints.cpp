@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The form's window-manager hints on X11: window type and Motif hints, written on a connection of our own.
+// The form's window-manager hints on X11: window type and Motif hints, written on the toolkit's shared
+// connection.
 #include "toolkit/platform/x11_window_hints.h"
 
 #include "toolkit/platform/x11_session.h"
@@ -7,15 +8,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <array>
-#include <memory>
+#include <vector>
 
 namespace toolkit::x11 {
 namespace {
-
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
 
 // The Motif hints record: flags, functions, decorations, input mode, status; flag and bit values of Motif's
 // MwmUtil.h.
@@ -37,23 +35,8 @@ std::array<long, kMotifHintsLength> ReadMotifHints(Display* display, Window wind
     std::array<long, kMotifHintsLength> hints{kMotifDecorationsFlag, 0,
                                               kMotifDecorationBorder | kMotifDecorationTitle | kMotifDecorationMenu, 0,
                                               0};
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, motifAtom, 0, kMotifHintsLength, False, motifAtom, &type, &format, &count,
-                           &remaining, &data) == Success &&
-        type == motifAtom && format == 32) {
-        // Format-32 properties come back as an array of long, whatever the width of long.
-        const auto* values = reinterpret_cast<const long*>(data);
-        for (unsigned long i = 0; i < count && i < hints.size(); ++i) {
-            hints[i] = values[i];
-        }
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
+    const std::vector<long> written = ReadProperty32(display, window, motifAtom, motifAtom, kMotifHintsLength);
+    std::copy(written.begin(), written.end(), hints.begin());
     return hints;
 }
 
@@ -61,19 +44,24 @@ std::array<long, kMotifHintsLength> ReadMotifHints(Display* display, Window wind
 
 void MarkFixedToolWindow(unsigned long window)
 {
-    const std::unique_ptr<Display, DisplayCloser> connection(XOpenDisplay(nullptr));
-    if (!connection) {
+    Display* display = SharedConnection();
+    if (display == nullptr) {
         return;
     }
-    Display* display = connection.get();
     ErrorTrap trap(display);
 
-    const std::array<Atom, 2> types{XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLBAR", False),
-                                    XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False)};
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(types.data()), static_cast<int>(types.size()));
+    // All four names in one round trip; Xlib's declaration lacks the const it keeps to.
+    std::array<const char*, 4> names{"_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_UTILITY",
+                                     "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS"};
+    std::array<Atom, 4> atoms{};
+    XInternAtoms(display, const_cast<char**>(names.data()), static_cast<int>(names.size()), False, atoms.data());
+    const Atom typeAtom = atoms[2];
+    const Atom motifAtom = atoms[3];
 
-    const Atom motifAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    // The toolbar and utility types, in this order, head the atoms.
+    XChangeProperty(display, window, typeAtom, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), 2);
+
     std::array<long, kMotifHintsLength> hints = ReadMotifHints(display, window, motifAtom);
     if (trap.Caught()) {
         return;

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The display-mode backends and the Xlib helpers against a real X server: the Xorg dummy driver with openbox
-// (modes can be switched, a window manager answers) or Xvfb without a window manager (one fixed mode). The
-// end-to-end harness starts the server and names the cases that fit it on the command line.
+// The display-mode backends, the Xlib helpers and what the form tells the window manager, against a real X
+// server: the Xorg dummy driver with openbox (modes can be switched, a window manager answers) or Xvfb without a
+// window manager (one fixed mode). The end-to-end harness starts the server and names the cases that fit it on
+// the command line.
+#include "toolkit/form.h"
 #include "toolkit/platform/display_backend.h"
 #include "toolkit/platform/x11_display_configuration.h"
 #include "toolkit/platform/x11_session.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -109,6 +113,34 @@ struct TestWindow {
     }
 };
 
+// The names of the window types `window` carries, once Qt's own connection has sent everything it holds.
+QStringList WindowTypes(Display* display, Window window)
+{
+    if (const auto* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        XSync(qt->display(), False);
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    QStringList names;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 16, False, XA_ATOM,
+                           &type, &format, &count, &remaining, &data) == Success &&
+        format == 32) {
+        const auto* atoms = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(display, static_cast<Atom>(atoms[i]));
+            names << QString::fromLatin1(name);
+            XFree(name);
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return names;
+}
+
 // The window manager's frame around a mapped client: the ancestor that is a child of the root.
 QRect TopLevelFrame(Display* display, Window window)
 {
@@ -201,13 +233,47 @@ private slots:
         QVERIFY(XSetErrorHandler(before) == &TestHandler);
     }
 
+    // A trap leaves out the syncs that have no request to wait for, and no error goes astray for that: one of a
+    // request sent before the trap reaches the handler installed before, one sent after Caught() is still the
+    // trap's. On the shared connection, where the traps of the backend, the hints and the frame extents follow
+    // one another.
+    void errorTrapOnSharedConnection()
+    {
+        Display* shared = toolkit::x11::SharedConnection();
+        QVERIFY(shared != nullptr);
+        const auto failingRequest = [shared] { XSelectInput(shared, 0x1fffffff, PropertyChangeMask); };
+        const XErrorHandler before = XSetErrorHandler(&TestHandler);
+        errors_seen_by_test_handler = 0;
+        {
+            toolkit::x11::ErrorTrap trap(shared);
+            QVERIFY(!trap.Caught());
+            failingRequest();
+        }
+        QCOMPARE(errors_seen_by_test_handler, 0);
+        failingRequest();
+        {
+            toolkit::x11::ErrorTrap trap(shared);
+            QVERIFY(!trap.Caught());
+        }
+        QCOMPARE(errors_seen_by_test_handler, 1);
+        {
+            toolkit::x11::ErrorTrap trap(shared);
+            failingRequest();
+            QVERIFY(trap.Caught());
+            QVERIFY(trap.Caught());
+        }
+        QCOMPARE(errors_seen_by_test_handler, 1);
+        QVERIFY(XSetErrorHandler(before) == &TestHandler);
+    }
+
     void requestsLeaveErrorHandlerInPlace()
     {
         const XErrorHandler before = XSetErrorHandler(&TestHandler);
         errors_seen_by_test_handler = 0;
         backend_->PrimarySize();
         backend_->RequestSize(1234, 567);
-        toolkit::x11::RequestFrameExtents(0x1fffffff, std::chrono::milliseconds(100));
+        toolkit::x11::RequestFrameExtents(0x1fffffff);
+        toolkit::x11::FrameExtents(0x1fffffff, std::chrono::milliseconds(100));
         QVERIFY(XSetErrorHandler(before) == &TestHandler);
         QCOMPARE(errors_seen_by_test_handler, 0);
     }
@@ -234,7 +300,8 @@ private slots:
     void frameExtentsOfMissingWindow()
     {
         const auto started = std::chrono::steady_clock::now();
-        QVERIFY(!toolkit::x11::RequestFrameExtents(0x1fffffff, std::chrono::milliseconds(3000)).has_value());
+        toolkit::x11::RequestFrameExtents(0x1fffffff);
+        QVERIFY(!toolkit::x11::FrameExtents(0x1fffffff, std::chrono::milliseconds(3000)).has_value());
         QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::milliseconds(1000));
     }
 
@@ -286,6 +353,31 @@ private slots:
         QVERIFY(FreshConfiguration() == before);
     }
 
+    // The toolkit's long-lived connection captures the screen as a connection opened now finds it, millimetres
+    // included, after the backend's own switch and after another client's change of the millimetres alone.
+    void sharedConnectionFollowsScreenChanges()
+    {
+        Display* shared = toolkit::x11::SharedConnection();
+        QVERIFY(shared != nullptr);
+        const XConnection fresh(XOpenDisplay(nullptr));
+        const QString startMm = QStringLiteral("%1x%2")
+                                    .arg(DisplayWidthMM(fresh.get(), DefaultScreen(fresh.get())))
+                                    .arg(DisplayHeightMM(fresh.get(), DefaultScreen(fresh.get())));
+        QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == FreshConfiguration());
+
+        backend_->RequestSize(1600, 900);
+        QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == FreshConfiguration());
+        backend_->RequestSize(start_size_.Width, start_size_.Height);
+        QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == FreshConfiguration());
+
+        QCOMPARE(QProcess::execute("xrandr", {"--fbmm", "123x45"}), 0);
+        const auto changed = FreshConfiguration();
+        QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == changed);
+        QCOMPARE(QProcess::execute("xrandr", {"--fbmm", startMm}), 0);
+        QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) != changed);
+        QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == FreshConfiguration());
+    }
+
     void qtBackendFollowsScreenAndRequestsNothing()
     {
         const auto qt_backend = toolkit::CreateQtDisplayBackend();
@@ -300,11 +392,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Text(qt_backend->PrimarySize()), Text(start_size_), 5000);
     }
 
-    // The margins announced before the map are the frame the manager then puts around the window.
+    // The margins announced before the map are the frame the manager then puts around the window, whether they
+    // are waited for at once or the answer came while the connection served other requests (the program asks
+    // before it builds its controls and switches the display, and takes the answer at the first show).
+    void frameExtentsFromWindowManager_data()
+    {
+        QTest::addColumn<bool>("answeredBeforeCollected");
+        QTest::newRow("collected at once") << false;
+        QTest::newRow("answered before collected") << true;
+    }
     void frameExtentsFromWindowManager()
     {
+        QFETCH(bool, answeredBeforeCollected);
         TestWindow client(400, 300);
-        const auto extents = toolkit::x11::RequestFrameExtents(client.window, std::chrono::milliseconds(3000));
+        toolkit::x11::RequestFrameExtents(client.window);
+        if (answeredBeforeCollected) {
+            QTest::qWait(300);
+            backend_->PrimarySize();
+        }
+        const auto collecting = std::chrono::steady_clock::now();
+        const auto extents = toolkit::x11::FrameExtents(client.window, std::chrono::milliseconds(3000));
+        if (answeredBeforeCollected) {
+            QVERIFY(std::chrono::steady_clock::now() - collecting < std::chrono::milliseconds(100));
+        }
         QVERIFY2(extents.has_value(), "the window manager did not answer _NET_REQUEST_FRAME_EXTENTS");
         qInfo("frame extents: left %d, top %d, right %d, bottom %d", extents->left(), extents->top(), extents->right(),
               extents->bottom());
@@ -333,15 +443,38 @@ private slots:
         QCOMPARE(errors_seen_by_test_handler, 0);
     }
 
+    // The form's window is a tool window whether it stays on top from before its native window was made or from
+    // after, when Qt writes the window's type anew.
+    void formWindowIsToolWindow_data()
+    {
+        QTest::addColumn<bool>("stayOnTopAfterWindow");
+        QTest::newRow("stay on top before the window") << false;
+        QTest::newRow("stay on top after the window") << true;
+    }
+    void formWindowIsToolWindow()
+    {
+        QFETCH(bool, stayOnTopAfterWindow);
+        toolkit::TForm form;
+        if (!stayOnTopAfterWindow) {
+            form.SetStayOnTop(true);
+        }
+        form.HandleNeeded();
+        if (stayOnTopAfterWindow) {
+            form.SetStayOnTop(true);
+        }
+        const XConnection own(XOpenDisplay(nullptr));
+        QCOMPARE(WindowTypes(own.get(), form.winId()),
+                 (QStringList{"_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_UTILITY"}));
+    }
+
+    // Nobody would answer: nothing is asked, and nothing waited for.
     void frameExtentsWithoutWindowManager()
     {
         TestWindow client(400, 300);
-        const auto timeout = std::chrono::milliseconds(700);
         const auto started = std::chrono::steady_clock::now();
-        QVERIFY(!toolkit::x11::RequestFrameExtents(client.window, timeout).has_value());
-        const auto elapsed = std::chrono::steady_clock::now() - started;
-        QVERIFY(elapsed >= timeout);
-        QVERIFY(elapsed < timeout + std::chrono::milliseconds(500));
+        toolkit::x11::RequestFrameExtents(client.window);
+        QVERIFY(!toolkit::x11::FrameExtents(client.window, std::chrono::milliseconds(700)).has_value());
+        QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::milliseconds(100));
     }
 
 private:
