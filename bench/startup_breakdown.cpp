@@ -194,6 +194,9 @@ int main(int argc, char* argv[])
     const double created = NowMs();
     qApp->removeEventFilter(&clock);
     clock.Close(backend->firstUse);
+    if (!clock.pieces.empty())
+        Phase("the window object: its native window created, the window manager asked for its frame",
+              clock.pieces.front().start - start, false);
 
     // Pages in definition order, with their pictures and their dearest other components.
     std::vector<QString> pages;
@@ -229,7 +232,7 @@ int main(int argc, char* argv[])
     }
     const double readMs = backend->readMs;
     const double switchMs = backend->switchMs;
-    Phase("creation handler: display size read (X connection opened)", readMs, false);
+    Phase("creation handler: display size read", readMs, false);
     Phase("creation handler: display switched to 1600 × 900", switchMs, false);
     Phase("creation handler: window sized, title page shown, experiment page prepared",
           created - backend->firstUse - readMs - switchMs);
@@ -237,7 +240,7 @@ int main(int argc, char* argv[])
 
     start = NowMs();
     mainForm->ShowFirstTime();
-    Phase("first show: frame extents from the window manager, placement, show", NowMs() - start);
+    Phase("first show: the frame extents asked for at the window's creation taken, placement, show", NowMs() - start);
 
     // The pass of the message loop that paints the photograph also flushes the frame to the server.
     struct PaintWatch : QObject {
