@@ -182,6 +182,8 @@ def measure_session(args):
     """Inside one X session: every figure of both programs, written as JSON to args.out."""
     targets = [Target("lab", [args.lab], "projectile-lab", [EXIT_BUTTON_TEXT, TITLE_PHOTO]),
                Target("bare", [str(Path(args.bench) / "bare-window")], "bare-window", [EXIT_BUTTON_TEXT])]
+    if args.baseline:
+        targets.append(Target("baseline", [args.baseline], "projectile-lab", [EXIT_BUTTON_TEXT, TITLE_PHOTO]))
     probe = str(Path(args.bench) / "first-frame-probe")
     results = {t.name: {"mapped": [], "frame": [], "maxrss_kib": [], "exit_codes": []} for t in targets}
     with tempfile.TemporaryDirectory(prefix="lab-startup-") as scratch, \
@@ -202,7 +204,7 @@ def measure_session(args):
                 results[target.name]["frame"].append(frame)
                 results[target.name]["maxrss_kib"].append(run.maxrss_kib)
         if args.idle > 0:
-            for target in targets:
+            for target in targets[:2]:
                 run = Running(probe, target, "--match", target.reference, log)
                 run.wait_frame()
                 time.sleep(AFTER_FLIGHT)
@@ -255,6 +257,8 @@ def run_session(args, server):
                    "--out", str(out), "--lab", str(Path(args.lab).resolve()), "--bench",
                    str(Path(args.bench).resolve()), "--runs", str(args.runs), "--idle", str(args.idle),
                    "--breakdown", str(Path(args.breakdown).resolve()), "--breakdown-runs", str(args.breakdown_runs)]
+        if args.baseline:
+            command[command.index("--runs"):command.index("--runs")] = ["--baseline", str(Path(args.baseline).resolve())]
         code = subprocess.run(command).returncode
         if code == SKIP:
             return None
@@ -297,6 +301,11 @@ def table(sessions, runs, idle):
                      f"{median(lab['mapped']) / median(bare['mapped']):.2f}", "(for information)"))
         ratio_row(f"peak memory (max RSS), median of {runs} ({where})", median(lab["maxrss_kib"]) / 1024,
                   median(bare["maxrss_kib"]) / 1024, "MiB", ".1f")
+        if "baseline" in results:
+            before = results["baseline"]
+            rows.append((f"the baseline build: start → first painted frame, median of {runs} ({where})",
+                         f"{median(before['frame']) * 1000:.0f} ms", f"{median(bare['frame']) * 1000:.0f} ms",
+                         f"{median(before['frame']) / median(bare['frame']):.2f}", "(before, for comparison)"))
         if "idle_title" in lab:
             zero_row(f"wake-ups while idle, title page, over {idle:g} s ({where})", lab["idle_title"][0],
                      bare["idle_title"][0])
@@ -360,6 +369,8 @@ def main(argv=None):
     parser.add_argument("--breakdown", default="build/bench/startup-breakdown",
                         help="the lab's start timed phase by phase (bench/startup_breakdown.cpp)")
     parser.add_argument("--breakdown-runs", type=int, default=5, help="starts of each for the breakdown; 0 skips it")
+    parser.add_argument("--baseline", help="an earlier build of the lab, started in turn with the other two in the same "
+                        "sessions, for a before/after comparison of the start")
     parser.add_argument("--session", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--out", help=argparse.SUPPRESS)
     args = parser.parse_args(argv)
