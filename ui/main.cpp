@@ -52,8 +52,9 @@ void TmainForm::FormKeyPress(QObject*, char32_t& Key)
 
 void TmainForm::FormCreate(QObject*)
 {
-    SavedScreenWidth = static_cast<std::uint16_t>(Screen.Width());
-    SavedScreenHeight = static_cast<std::uint16_t>(Screen.Height());
+    const DisplaySize saved = Screen.Size();
+    SavedScreenWidth = static_cast<std::uint16_t>(saved.Width);
+    SavedScreenHeight = static_cast<std::uint16_t>(saved.Height);
     SetDisplayMode(kLabDisplayWidth, kLabDisplayHeight);
     mainForm->SetOuterSize(kLabDisplayWidth, kLabDisplayHeight);
     ShowPage(GB0);
