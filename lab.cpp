@@ -3,7 +3,7 @@
 #include "toolkit/application.h"
 #include "ui/main.h"
 
-int main()
+int main(int, char**)
 {
     toolkit::Application.Initialize();
     toolkit::Application.CreateForm(mainForm);

@@ -3,6 +3,7 @@
 #include "toolkit/application.h"
 
 #include "toolkit/accessibility.h"
+#include "toolkit/caption_style.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_translation.h"
 #include "toolkit/platform/termination_signals.h"
@@ -134,6 +135,7 @@ void TApplication::Initialize()
     ResolveSansFaces();
 #endif
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new CaptionStyle);
     InstallQtTranslation();
     InstallAccessibility();
     InstallTerminationSignals([this] {

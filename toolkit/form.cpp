@@ -8,7 +8,9 @@
 #include "toolkit/image.h"
 #include "toolkit/screen.h"
 #include "toolkit/typed_character.h"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "toolkit/platform/windows_window_style.h"
+#else
 #include "toolkit/platform/x11_session.h"
 #include "toolkit/platform/x11_window_hints.h"
 #endif
@@ -29,8 +31,16 @@ namespace toolkit {
 
 namespace {
 
+#if defined(_WIN32)
+// Of fixed size: the title bar with its close box only, and no sizing border. It is made a tool window by its
+// style (windows::MarkToolWindow).
+constexpr Qt::WindowFlags kToolFrame = Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                                       Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+#else
+// The window manager is told it is a fixed tool window by its hints (x11::MarkFixedToolWindow).
 constexpr Qt::WindowFlags kToolFrame =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+#endif
 
 // How long a window manager may take to tell the frame it will put around the window, and to map it.
 constexpr std::chrono::milliseconds kFrameExtentsTimeout{500};
@@ -75,7 +85,9 @@ void TForm::HandleNeeded()
 
 void TForm::DescribeToWindowManager()
 {
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    windows::MarkToolWindow(winId());
+#else
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         // openbox works out the frame from the window type: the type goes first.
         x11::MarkFixedToolWindow(winId());

@@ -16,14 +16,19 @@ void InstallQtTranslation()
     if (installed)
         return;
     auto* translation = new QTranslator(QCoreApplication::instance());
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    // Debian ships Qt's texts by module (qtbase_ru.qm holds the widgets'); windeployqt merges them into qt_ru.qm.
-    if (translation->load(QStringLiteral("qtbase_ru"), folder) || translation->load(QStringLiteral("qt_ru"), folder)) {
-        QCoreApplication::installTranslator(translation);
-        installed = translation;
-    } else {
-        delete translation;
+    // The self-contained Windows program carries the widgets' texts among its resources; elsewhere they are in
+    // Qt's translations folder. Debian ships Qt's texts by module (qtbase_ru.qm holds the widgets');
+    // windeployqt merges them into qt_ru.qm.
+    for (const QString& folder :
+         {QStringLiteral(":/qt-translations"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (translation->load(QStringLiteral("qtbase_ru"), folder) ||
+            translation->load(QStringLiteral("qt_ru"), folder)) {
+            QCoreApplication::installTranslator(translation);
+            installed = translation;
+            return;
+        }
     }
+    delete translation;
 }
 
 }  // namespace toolkit

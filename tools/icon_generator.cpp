@@ -2,9 +2,13 @@
 // The generator of the program's desktop icon under packaging/icons/: a launch arrow, the parabola the ball
 // leaves and the ball itself over a gridded chart, drawn from fixed geometry without any font, so the same Qt
 // build always writes the same bytes. Each size is drawn at its own resolution, not scaled from another.
+// Each size is also written as a PNG entry of projectile-lab.ico, the Windows program's icon, with the two small
+// sizes that Windows' title bars and lists take.
 // Usage: icon-generator OUTDIR
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -39,7 +43,8 @@ constexpr double kBallX = 176.0;       // [design px] where the ball is shown, o
 constexpr double kBallRadius = 17.0;   // [design px]
 constexpr double kArrowLength = 86.0;  // [design px]
 
-constexpr std::array<int, 4> kSizes = {48, 64, 128, 256};  // [px]
+constexpr std::array<int, 4> kSizes = {48, 64, 128, 256};                     // [px]
+constexpr std::array<int, 6> kWindowsIconSizes = {16, 32, 48, 64, 128, 256};  // [px]
 
 double TraceY(double x)
 {  // [design px]
@@ -121,6 +126,44 @@ QImage DrawIcon(int size)
     return icon.convertToFormat(QImage::Format_ARGB32);
 }
 
+void AppendLittleEndian(QByteArray& bytes, quint32 value, int width)
+{  // width [bytes]
+    for (int i = 0; i < width; ++i)
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+// An icon resource file whose entries are PNG images, which Windows reads since Vista: a 6-byte header, a
+// 16-byte directory entry per image, then the images. A size of 256 is written as 0.
+QByteArray WindowsIcon()
+{
+    std::array<QByteArray, kWindowsIconSizes.size()> images;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        QBuffer buffer(&images[i]);
+        buffer.open(QIODevice::WriteOnly);
+        DrawIcon(kWindowsIconSizes[i]).save(&buffer, "PNG");
+    }
+    QByteArray icon;
+    AppendLittleEndian(icon, 0, 2);  // reserved
+    AppendLittleEndian(icon, 1, 2);  // an icon, not a cursor
+    AppendLittleEndian(icon, images.size(), 2);
+    quint32 offset = 6 + 16 * images.size();
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const int size = kWindowsIconSizes[i];
+        AppendLittleEndian(icon, size % 256, 1);  // width
+        AppendLittleEndian(icon, size % 256, 1);  // height
+        AppendLittleEndian(icon, 0, 1);           // no palette
+        AppendLittleEndian(icon, 0, 1);           // reserved
+        AppendLittleEndian(icon, 1, 2);           // colour planes
+        AppendLittleEndian(icon, 32, 2);          // bits per pixel
+        AppendLittleEndian(icon, images[i].size(), 4);
+        AppendLittleEndian(icon, offset, 4);
+        offset += images[i].size();
+    }
+    for (const QByteArray& image : images)
+        icon.append(image);
+    return icon;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -145,6 +188,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "icon-generator: cannot write %s\n", qPrintable(dir.filePath(name)));
             return 1;
         }
+    }
+    QFile icon(dir.filePath(QStringLiteral("projectile-lab.ico")));
+    if (!icon.open(QIODevice::WriteOnly) || icon.write(WindowsIcon()) < 0) {
+        std::fprintf(stderr, "icon-generator: cannot write %s\n", qPrintable(icon.fileName()));
+        return 1;
     }
     return 0;
 }

@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Windows program as one self-contained file: the icon, version information and manifest as resources,
+# Qt's own Russian texts compiled in, and the C and C++ runtimes linked statically (Qt itself is a static build,
+# scripts/windows), so that it runs from any folder, a USB stick's included, with only system DLLs.
+set(LAB_DISPLAY_NAME "Движение тела, брошенного под углом к горизонту")
+set(LAB_PUBLISHER "Projectile Lab developers")
+set(LAB_ICON_FILE ${PROJECT_SOURCE_DIR}/packaging/icons/projectile-lab.ico)
+set(LAB_MANIFEST_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/projectile-lab.manifest)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/projectile-lab.rc.in
+               ${CMAKE_CURRENT_BINARY_DIR}/projectile-lab.rc @ONLY)
+target_sources(${LAB_PROGRAM_NAME} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/projectile-lab.rc)
+set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/projectile-lab.rc APPEND PROPERTY OBJECT_DEPENDS
+             ${LAB_ICON_FILE} ${LAB_MANIFEST_FILE})
+if(MINGW)
+  target_compile_options(${LAB_PROGRAM_NAME} PRIVATE $<$<COMPILE_LANGUAGE:RC>:--codepage=65001>)
+  target_link_options(${LAB_PROGRAM_NAME} PRIVATE -static)
+endif()
+
+# Qt's translation of its widgets' texts (the entry's context menu, the message box's button), from the build
+# machine's Qt translations: Debian's qt6-translations-l10n, or a Qt installation's translations folder.
+find_file(LAB_QT_RUSSIAN_TRANSLATION qtbase_ru.qm
+          PATHS /usr/share/qt6/translations ${QT6_INSTALL_PREFIX}/translations
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+get_filename_component(LAB_QT_TRANSLATIONS_DIR ${LAB_QT_RUSSIAN_TRANSLATION} DIRECTORY)
+qt_add_resources(${LAB_PROGRAM_NAME} qt_translations
+  PREFIX /qt-translations
+  BASE ${LAB_QT_TRANSLATIONS_DIR}
+  FILES ${LAB_QT_RUSSIAN_TRANSLATION})
