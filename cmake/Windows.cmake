@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows program as one self-contained file: the icon, version information and manifest as resources,
-# Qt's own Russian texts compiled in, and the C and C++ runtimes linked statically (Qt itself is a static build,
-# scripts/windows), so that it runs from any folder, a USB stick's included, with only system DLLs.
+# Qt's own Russian texts compiled in (with the toolkit), and the C and C++ runtimes linked statically (Qt itself
+# is a static build, scripts/windows), so that it runs from any folder, a USB stick's included, with only system
+# DLLs.
 set(LAB_DISPLAY_NAME "Движение тела, брошенного под углом к горизонту")
 set(LAB_PUBLISHER "Projectile Lab developers")
 set(LAB_ICON_FILE ${PROJECT_SOURCE_DIR}/packaging/icons/projectile-lab.ico)
@@ -12,17 +13,28 @@ target_sources(${LAB_PROGRAM_NAME} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/projectil
 set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/projectile-lab.rc APPEND PROPERTY OBJECT_DEPENDS
              ${LAB_ICON_FILE} ${LAB_MANIFEST_FILE})
 if(MINGW)
-  target_compile_options(${LAB_PROGRAM_NAME} PRIVATE $<$<COMPILE_LANGUAGE:RC>:--codepage=65001>)
-  target_link_options(${LAB_PROGRAM_NAME} PRIVATE -static)
+  # The resource script is UTF-8: its Russian texts are to come out as such in the version information.
+  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/projectile-lab.rc APPEND PROPERTY COMPILE_OPTIONS -c 65001)
+  # Stripped: the symbols of a static Qt would make it twice as large.
+  target_link_options(${LAB_PROGRAM_NAME} PRIVATE -static -s)
 endif()
 
-# Qt's translation of its widgets' texts (the entry's context menu, the message box's button), from the build
-# machine's Qt translations: Debian's qt6-translations-l10n, or a Qt installation's translations folder.
+# Qt's translation of its widgets' texts (the entry's context menu, the message box's button) goes with the
+# toolkit, which installs it: from the build machine's Qt translations, Debian's qt6-translations-l10n or a Qt
+# installation's translations folder.
 find_file(LAB_QT_RUSSIAN_TRANSLATION qtbase_ru.qm
           PATHS /usr/share/qt6/translations ${QT6_INSTALL_PREFIX}/translations
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 get_filename_component(LAB_QT_TRANSLATIONS_DIR ${LAB_QT_RUSSIAN_TRANSLATION} DIRECTORY)
-qt_add_resources(${LAB_PROGRAM_NAME} qt_translations
+qt_add_resources(toolkit qt_translations
   PREFIX /qt-translations
   BASE ${LAB_QT_TRANSLATIONS_DIR}
   FILES ${LAB_QT_RUSSIAN_TRANSLATION})
+
+# The check of those texts that the end-to-end tests run under wine (tests/e2e/lab_windows_e2e.py).
+option(LAB_BUILD_WINDOWS_CHECKS "Build the Windows checks that the tests run under wine" OFF)
+if(LAB_BUILD_WINDOWS_CHECKS)
+  qt_add_executable(qt-texts-check ${PROJECT_SOURCE_DIR}/tests/windows/qt_texts_check.cpp)
+  target_link_libraries(qt-texts-check PRIVATE toolkit)
+  target_link_options(qt-texts-check PRIVATE -static)
+endif()

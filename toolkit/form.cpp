@@ -35,7 +35,7 @@ namespace {
 // Of fixed size: the title bar with its close box only, and no sizing border. It is made a tool window by its
 // style (windows::MarkToolWindow).
 constexpr Qt::WindowFlags kToolFrame = Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                                       Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 #else
 // The window manager is told it is a fixed tool window by its hints (x11::MarkFixedToolWindow).
 constexpr Qt::WindowFlags kToolFrame =
@@ -207,11 +207,21 @@ void TForm::ShowFirstTime()
     ScaleIntoSmallScreen(screen);
 
     HandleNeeded();
+#if defined(_WIN32)
+    // Windows knows the frame before the window shows: the client area is placed inside it, since Qt's own
+    // frame position assumes invisible borders that not every desktop has.
+    const QMargins frame = windows::VisibleFrame(winId());
+    FitClientToOuterSize(frame);
+    const QPoint placed = PlacedPosition(screen);
+    setGeometry(QRect(placed + QPoint(frame.left(), frame.top()), size()));
+    FocusFirstTabStop();
+    show();
+    activateWindow();
+    sizeKept_ = true;
+#else
     QMargins frame;
-#if !defined(_WIN32)
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         frame = x11::FrameExtents(winId(), kFrameExtentsTimeout).value_or(QMargins());
-#endif
     FitClientToOuterSize(frame);
     const QPoint placed = PlacedPosition(screen);
     move(placed);
@@ -239,6 +249,7 @@ void TForm::ShowFirstTime()
             move(placed);
     });
     check->start();
+#endif
 }
 
 void TForm::changeEvent(QEvent* event)
@@ -250,6 +261,16 @@ void TForm::changeEvent(QEvent* event)
     }
     QWidget::changeEvent(event);
 }
+
+#if defined(_WIN32)
+bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // Once shown, the window's size is fixed: the size its first show gave it stays.
+    if (sizeKept_ && eventType == "windows_generic_MSG")
+        windows::KeepWindowSize(message);
+    return QWidget::nativeEvent(eventType, message, result);
+}
+#endif
 
 void TForm::closeEvent(QCloseEvent* event)
 {

@@ -58,6 +58,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Tab and Shift+Tab skip the controls that their boxes clip away (on a page hidden by its width).
     bool focusNextPrevChild(bool next) override;
+#if defined(_WIN32)
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
 
 private:
     QPoint PlacedPosition(const QSize& screen) const;
@@ -78,6 +81,9 @@ private:
     double scale_ = 1.0;      // device pixels per layout pixel of the client area
     QRect fitArea_;           // [px] the work area the scaled window is centred in
     bool described_ = false;  // the window manager has been told about the native window as it is now
+#if defined(_WIN32)
+    bool sizeKept_ = false;  // the first show has sized and placed the window: its size stays
+#endif
 };
 
 }  // namespace toolkit

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// MarkToolWindow on user32.
+// MarkToolWindow and VisibleFrame on user32 and the desktop window manager.
 #include "toolkit/platform/windows_window_style.h"
 
 #include <windows.h>
+
+#include <dwmapi.h>
 
 namespace toolkit::windows {
 
@@ -15,6 +17,36 @@ void MarkToolWindow(unsigned long long window)
         // The frame is measured anew only when told so.
         SetWindowPos(handle, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+}
+
+QMargins VisibleFrame(unsigned long long window)
+{
+    const auto handle = reinterpret_cast<HWND>(window);
+    RECT outer{};
+    RECT client{};
+    if (!GetWindowRect(handle, &outer) || !GetClientRect(handle, &client))
+        return {};
+    // Without a compositor's answer the whole window rectangle shows.
+    RECT shown = outer;
+    if (FAILED(DwmGetWindowAttribute(handle, DWMWA_EXTENDED_FRAME_BOUNDS, &shown, sizeof shown)))
+        shown = outer;
+    POINT clientOrigin{0, 0};
+    ClientToScreen(handle, &clientOrigin);
+    return {clientOrigin.x - shown.left, clientOrigin.y - shown.top, shown.right - (clientOrigin.x + client.right),
+            shown.bottom - (clientOrigin.y + client.bottom)};
+}
+
+void KeepWindowSize(void* message)
+{
+    const auto* windowMessage = static_cast<const MSG*>(message);
+    if (windowMessage->message != WM_WINDOWPOSCHANGING)
+        return;
+    auto* position = reinterpret_cast<WINDOWPOS*>(windowMessage->lParam);
+    RECT outer{};
+    if ((position->flags & SWP_NOSIZE) == 0 && GetWindowRect(windowMessage->hwnd, &outer)) {
+        position->cx = outer.right - outer.left;
+        position->cy = outer.bottom - outer.top;
     }
 }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The form's window style on Windows beyond what Qt's window flags give.
+// The form's window on Windows beyond what Qt's window flags give: its tool-window style, and its frame as the
+// desktop shows it.
 #pragma once
+
+#include <QMargins>
 
 namespace toolkit::windows {
 
@@ -8,5 +11,15 @@ namespace toolkit::windows {
 // Qt::Tool would also show the window without activating it, leaving the keyboard to whichever window had it.
 // Qt writes the extended style anew whenever the window's flags change: call it again after each change.
 void MarkToolWindow(unsigned long long window);
+
+// The frame around the native window's client area as the desktop draws it [px]: the window's rectangle less
+// the invisible borders a compositor may keep around it. Qt's frameGeometry() takes Windows 10's invisible
+// resize borders off every framed window, which a fixed window and wine's desktop do not have.
+QMargins VisibleFrame(unsigned long long window);
+
+// For a window message about to change the window's place or size (WM_WINDOWPOSCHANGING): keeps the window's
+// size as it is, whoever asks for another: a program's SetWindowPos, or wine passing on an X client's resize.
+// A move goes through.
+void KeepWindowSize(void* message);
 
 }  // namespace toolkit::windows
