@@ -65,8 +65,8 @@ def process_ended(pid):
 class Lab:
     """One start of the lab in the prefix, its Unix process the one wine's loader became."""
 
-    def __init__(self, test, prefix):
-        self.program = lab_e2e.Program("wine", PROGRAM, env=prefix.env)
+    def __init__(self, test, prefix, arguments=(), environment=None):
+        self.program = lab_e2e.Program("wine", PROGRAM, *arguments, env=dict(prefix.env, **(environment or {})))
         test.addCleanup(self.program.stop)
 
     def wait_running(self, test, timeout):
@@ -90,9 +90,9 @@ class WineLab(unittest.TestCase):
         self.assertNotEqual(self.start_size, lab.LAB_SCREEN, "the session must start at another size")
         self.first_start = True
 
-    def start(self):
+    def start(self, arguments=(), environment=None):
         """A start of the lab that runs: its window shown, the display switched, the watcher standing by."""
-        run = Lab(self, self.prefix)
+        run = Lab(self, self.prefix, arguments, environment)
         window = run.wait_running(self, FIRST_START_WAIT if self.first_start else START_WAIT)
         self.first_start = False
         processes = lab_e2e.wait_for(lambda: len(lab_processes(self.prefix)) == 2 and lab_processes(self.prefix),
@@ -211,11 +211,19 @@ def two_starts_at_once(test):
     test.assertEqual(lab_e2e.screen_size(), test.start_size)
 
 
+# What a user might type to start the lab: arguments, and the environment entry by which the lab starts its
+# watcher, naming handles of no process of the lab's. The lab reads no command line, and only the lab itself can
+# make a start its watcher.
+USER_ARGUMENTS = ("/watch", "--help")
+FORGED_WATCHER_ENTRY = {"PROJECTILE_LAB_DISPLAY_WATCHER": "4;8"}
+
+
 def ordinary_end(test):
-    """The lab's own end restores the display once: the watcher, dismissed, ends with it and changes nothing."""
+    """The lab's own end restores the display once: the watcher, dismissed, ends with it and changes nothing. The
+    lab is started with what a user might type; it runs as the lab all the same."""
     events = RandrEvents()
     try:
-        run, window = test.start()
+        run, window = test.start(USER_ARGUMENTS, FORGED_WATCHER_ENTRY)
         time.sleep(0.5)
         at_switch = events.count()
         test.end_by_escape(run, window)
