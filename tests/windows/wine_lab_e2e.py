@@ -21,12 +21,13 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parents[0] / "e2e"))
+sys.path.insert(0, str(HERE))
 import lab_e2e  # noqa: E402
 import lab_run as lab  # noqa: E402
+import wine_case  # noqa: E402
 import wine_prefix  # noqa: E402
-from lab_watcher_e2e import RandrEvents  # noqa: E402
+from lab_watcher_e2e import assert_end_changes_as_often_as_start  # noqa: E402
 
-SKIP = 77
 FIRST_START_WAIT = 60.0  # [s] to the first window in a new prefix, about 3 s here
 START_WAIT = 20.0        # [s] to a later start's window or exit
 RESTORE_LIMIT = 2.0      # [s] from the lab's death to the display as it was at start
@@ -221,20 +222,12 @@ FORGED_WATCHER_ENTRY = {"PROJECTILE_LAB_DISPLAY_WATCHER": "4;8"}
 def ordinary_end(test):
     """The lab's own end restores the display once: the watcher, dismissed, ends with it and changes nothing. The
     lab is started with what a user might type; it runs as the lab all the same."""
-    events = RandrEvents()
-    try:
-        run, window = test.start(USER_ARGUMENTS, FORGED_WATCHER_ENTRY)
-        time.sleep(0.5)
-        at_switch = events.count()
+    def end(started):
+        run, window = started
         test.end_by_escape(run, window)
         test.assertEqual(lab_processes(test.prefix), [], "the watcher outlived the lab's ordinary end")
         test.assert_left_alone(test.start_size)
-        at_end = events.count() - at_switch
-    finally:
-        events.stop()
-    print(f"RRScreenChangeNotify: {at_switch} at the switch, {at_end} at the end", flush=True)
-    test.assertGreater(at_switch, 0)
-    test.assertEqual(at_end, at_switch, "the end changed the screen more often than the switch did")
+    assert_end_changes_as_often_as_start(test, lambda: test.start(USER_ARGUMENTS, FORGED_WATCHER_ENTRY), end)
 
 
 def changed_by_another_program(test):
@@ -261,20 +254,9 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     CASE, PROGRAM, CONTROL, WORK = argv[1:]
-    for path in (PROGRAM, CONTROL):
-        if not Path(path).is_file():
-            print(f"wine_lab_{CASE}: skipped, {path} is not built (scripts/windows builds the program; the control "
-                  "program needs x86_64-w64-mingw32-g++, Debian package g++-mingw-w64-x86-64)")
-            return SKIP
-    if not wine_prefix.wine_found():
-        print(f"wine_lab_{CASE}: skipped, wine is not installed (Debian packages wine, wine64)")
-        return SKIP
-    if not os.environ.get("DISPLAY"):
-        print("wine_lab_e2e: DISPLAY is not set; run it inside xharness.py", file=sys.stderr)
-        return 2
-    Path(WORK).mkdir(parents=True, exist_ok=True)
-    result = unittest.main(argv=[argv[0]], exit=False, verbosity=2).result
-    return 0 if result.wasSuccessful() else 1
+    return wine_case.run(f"wine_lab_{CASE}", [(PROGRAM, "scripts/windows builds it"),
+                                              (CONTROL, "it needs x86_64-w64-mingw32-g++, Debian package "
+                                                        "g++-mingw-w64-x86-64")], WORK, needs_display=True)
 
 
 if __name__ == "__main__":

@@ -17,7 +17,6 @@ a folder of this case's own. Exit code 0 when all holds, 1 otherwise, 77 when wi
 is missing.
 """
 
-import os
 import re
 import subprocess
 import sys
@@ -28,11 +27,12 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parents[1]
 sys.path.insert(0, str(SOURCE / "tests" / "e2e"))
+sys.path.insert(0, str(HERE))
 import lab_e2e  # noqa: E402
 import lab_run as lab  # noqa: E402
+import wine_case  # noqa: E402
 import wine_prefix  # noqa: E402
 
-SKIP = 77
 DISPLAY_NAME = "Движение тела, брошенного под углом к горизонту"
 PUBLISHER = "Projectile Lab developers"
 DOWNGRADE_MESSAGE_START = "На компьютере уже установлена более новая версия программы «" + DISPLAY_NAME + "»"
@@ -224,19 +224,9 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     CASE, PROGRAM, PACKAGE, VERSION, WORK = argv[1:]
-    for path, what in ((PROGRAM, "the Windows program"), (PACKAGE, "its installer package")):
-        if not Path(path).is_file():
-            print(f"wine_msi_{CASE}: skipped, {what} is not built ({path}; scripts/windows builds it)")
-            return SKIP
-    if not wine_prefix.wine_found():
-        print(f"wine_msi_{CASE}: skipped, wine is not installed (Debian packages wine, wine64)")
-        return SKIP
-    if CASE == "install" and not os.environ.get("DISPLAY"):
-        print("wine_msi_e2e: the installed program needs an X display; run it inside xharness.py", file=sys.stderr)
-        return 2
-    Path(WORK).mkdir(parents=True, exist_ok=True)
-    result = unittest.main(argv=[argv[0]], exit=False, verbosity=2).result
-    return 0 if result.wasSuccessful() else 1
+    return wine_case.run(f"wine_msi_{CASE}", [(PROGRAM, "scripts/windows builds it"),
+                                              (PACKAGE, "scripts/windows builds it")], WORK,
+                         needs_display=CASE == "install")
 
 
 if __name__ == "__main__":
