@@ -11,8 +11,6 @@
 // not name a live process of this same executable is an ordinary start of the lab.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 
 namespace toolkit::windows {
@@ -36,8 +34,9 @@ public:
     void Dismiss();
 
 private:
-    HANDLE pipe_ = nullptr;     // the lab's end, written to
-    HANDLE process_ = nullptr;  // the watcher's process
+    // Windows HANDLEs, kept out of this header so that its users need not see <windows.h>.
+    void* pipe_ = nullptr;     // the lab's end, written to
+    void* process_ = nullptr;  // the watcher's process
 };
 
 }  // namespace toolkit::windows
