@@ -4,5 +4,5 @@
 set(LAB_DISPLAY_NAME "Движение тела, брошенного под углом к горизонту")
 set(LAB_PUBLISHER "Projectile Lab developers")
 # The message of an installation over a newer version, which the package refuses.
-set(LAB_DOWNGRADE_MESSAGE
-    "На компьютере уже установлена более новая версия программы «${LAB_DISPLAY_NAME}». Чтобы поставить эту версию, сначала удалите установленную.")
+string(CONCAT LAB_DOWNGRADE_MESSAGE "На компьютере уже установлена более новая версия программы "
+       "«${LAB_DISPLAY_NAME}». Чтобы поставить эту версию, сначала удалите установленную.")
