@@ -3,8 +3,7 @@
 # Qt's own Russian texts compiled in (with the toolkit), and the C and C++ runtimes linked statically (Qt itself
 # is a static build, scripts/windows), so that it runs from any folder, a USB stick's included, with only system
 # DLLs.
-set(LAB_DISPLAY_NAME "Движение тела, брошенного под углом к горизонту")
-set(LAB_PUBLISHER "Projectile Lab developers")
+include(${PROJECT_SOURCE_DIR}/packaging/windows/product.cmake)
 set(LAB_ICON_FILE ${PROJECT_SOURCE_DIR}/packaging/icons/projectile-lab.ico)
 set(LAB_MANIFEST_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/projectile-lab.manifest)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/projectile-lab.rc.in
@@ -30,6 +29,21 @@ qt_add_resources(toolkit qt_translations
   PREFIX /qt-translations
   BASE ${LAB_QT_TRANSLATIONS_DIR}
   FILES ${LAB_QT_RUSSIAN_TRANSLATION})
+
+# The installer package beside the program, for a school's machines (packaging/windows/msi.cmake), built with
+# Debian's wixl on a Linux build machine; a build on Windows itself makes the program alone.
+if(CMAKE_HOST_UNIX)
+  find_program(LAB_WIXL wixl REQUIRED)
+  set(LAB_MSI_FILE ${CMAKE_CURRENT_BINARY_DIR}/${LAB_PROGRAM_NAME}-${PROJECT_VERSION}.msi)
+  set(LAB_MSI_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/windows/msi.cmake)
+  add_custom_command(OUTPUT ${LAB_MSI_FILE}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${LAB_PROGRAM_NAME}> -DVERSION=${PROJECT_VERSION}
+            -DOUTPUT=${LAB_MSI_FILE} -P ${LAB_MSI_SCRIPT}
+    DEPENDS ${LAB_PROGRAM_NAME} ${LAB_MSI_SCRIPT} ${PROJECT_SOURCE_DIR}/packaging/windows/product.cmake
+            ${PROJECT_SOURCE_DIR}/packaging/windows/projectile-lab.wxs.in ${LAB_ICON_FILE}
+    COMMENT "Building the installer package ${LAB_PROGRAM_NAME}-${PROJECT_VERSION}.msi")
+  add_custom_target(msi ALL DEPENDS ${LAB_MSI_FILE})
+endif()
 
 # The check of those texts that the end-to-end tests run under wine (tests/e2e/lab_windows_e2e.py).
 option(LAB_BUILD_WINDOWS_CHECKS "Build the Windows checks that the tests run under wine" OFF)

@@ -7,7 +7,10 @@
 #include "toolkit/form.h"
 #include "toolkit/qt_translation.h"
 #include "toolkit/platform/termination_signals.h"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "toolkit/platform/windows_display_watcher.h"
+#include "toolkit/platform/windows_instance.h"
+#else
 #include "toolkit/platform/fontconfig_warm_up.h"
 #include "toolkit/platform/wayland_session.h"
 #include "toolkit/platform/x11_instance.h"
@@ -125,6 +128,13 @@ void TApplication::Initialize()
         FontconfigWarmUp fontconfig;
         ChoosePlatform();
         CheckDisplay();
+#else
+        // The lab's watcher is this executable too, and never gets further than this.
+        windows::RunDisplayWatcherIfStartedAsOne();
+        // A second start in the session brings the first one's window to the front and ends before it has read
+        // or switched anything.
+        if (!windows::ClaimSession(kProgramName))
+            std::exit(0);
 #endif
         // The program reads no command line: Qt gets only a program name.
         static int argc = 1;
@@ -168,7 +178,9 @@ void TApplication::Run()
         return;
     if (!terminated_) {
         mainForm_->ShowFirstTime();
-#if !defined(_WIN32)
+#if defined(_WIN32)
+        windows::AnnounceWindow(mainForm_->winId());
+#else
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             x11::AnnounceWindow(mainForm_->winId());
 #endif

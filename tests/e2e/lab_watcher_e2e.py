@@ -151,23 +151,35 @@ def crash(test):
     test.assertLess(delay, RESTORE_LIMIT)
 
 
-def ordinary_end(test):
+SWITCH_SETTLED = 0.5  # [s] after the start, for the switch's RandR events to have come
+
+
+def assert_end_changes_as_often_as_start(test, start, end):
+    """Runs start() and, once its switch has settled, end(), counting the screen's RandR changes of each: an end
+    that restores the display once changes it as often as the switch did. start() returns what end() is given."""
     events = RandrEvents()
     try:
-        run, watcher = test.start()
-        time.sleep(0.5)
+        started = start()
+        time.sleep(SWITCH_SETTLED)
         at_switch = events.count()
-        run.click_button(lab.EXIT_BUTTON_TOP)
-        test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0)
-        # The program waits for its dismissed watcher before it exits.
-        test.assertEqual(watcher_end(watcher), WatcherEnd(-1), "the watcher outlived the program's ordinary end")
-        test.assert_left_alone(test.start_configuration)
+        end(started)
         at_end = events.count() - at_switch
     finally:
         events.stop()
     print(f"RRScreenChangeNotify: {at_switch} at the switch, {at_end} at the end", flush=True)
     test.assertGreater(at_switch, 0)
     test.assertEqual(at_end, at_switch, "the end changed the screen more often than the switch did")
+
+
+def ordinary_end(test):
+    def end(started):
+        run, watcher = started
+        run.click_button(lab.EXIT_BUTTON_TOP)
+        test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0)
+        # The program waits for its dismissed watcher before it exits.
+        test.assertEqual(watcher_end(watcher), WatcherEnd(-1), "the watcher outlived the program's ordinary end")
+        test.assert_left_alone(test.start_configuration)
+    assert_end_changes_as_often_as_start(test, test.start, end)
 
 
 def server_killed(test):

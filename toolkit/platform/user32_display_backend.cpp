@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // user32 display backend: a dynamic mode change (flags 0: not stored as the user's setting, not marked
-// temporary) whose result is ignored, and the size of the primary display as the system reports it.
+// temporary) whose result is ignored, and the size of the primary display as the system reports it. Such a
+// change outlives the process, so the first request starts the watcher that gives the size found then back
+// should the lab die, and a request for that size dismisses it.
 #include "toolkit/platform/user32_display_backend.h"
 
 #include "toolkit/platform/display_backend.h"
+#include "toolkit/platform/windows_display_watcher.h"
 
 #include <cstring>
+#include <memory>
 
 namespace toolkit {
 
@@ -31,9 +35,26 @@ public:
 
     void RequestSize(std::uint16_t width, std::uint16_t height) override
     {
+        if (!watcher_) {
+            const DisplaySize current = PrimarySize();
+            saved_ = {static_cast<std::uint16_t>(current.Width), static_cast<std::uint16_t>(current.Height)};
+            watcher_ = std::make_unique<windows::DisplayWatcher>(saved_.width, saved_.height, width, height);
+        }
         DEVMODEA mode = BuildDisplayModeRequest(width, height);
         ChangeDisplaySettingsA(&mode, 0);
+        if (width == saved_.width && height == saved_.height) {
+            watcher_->Dismiss();
+            watcher_.reset();
+        }
     }
+
+private:
+    struct SavedSize {
+        std::uint16_t width = 0;   // [px]
+        std::uint16_t height = 0;  // [px]
+    };
+    SavedSize saved_;
+    std::unique_ptr<windows::DisplayWatcher> watcher_;
 };
 
 }  // namespace
