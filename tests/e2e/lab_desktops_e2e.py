@@ -187,8 +187,9 @@ class DesktopManager(unittest.TestCase):
     """Under a desktop's window manager as a distribution installs it, from the first start of the session on:
     a frame with a title bar that offers to close and neither to minimise, maximise nor resize; the outer
     1600 x 900 over the whole display from (0, 0), above any panel; above a window started later; minimise,
-    maximise, full screen, the manager's keys and another client's resize undone at once; the manager's close
-    and Alt+F4 end it as its exit button does, the display restored; and a second start the same as the first."""
+    maximise, full screen, the manager's keys and another client's resize undone at once; the manager's close,
+    the close box and Alt+F4 end it as its exit button does, the display restored; and every later start the same
+    as the first."""
 
     def setUp(self):
         self.start_size = lab_e2e.screen_size()
@@ -219,7 +220,7 @@ class DesktopManager(unittest.TestCase):
         stable_frame(window)
         return program, window
 
-    def test_first_and_second_start(self):
+    def test_first_and_later_starts(self):
         program, window = self.start()
         first = lab_e2e.outer_geometry(window), lab_e2e.client_geometry(window)
         print(f"{self.manager}: outer {first[0]}, client {first[1]}, extents {lab_e2e.frame_extents(window)}, "
@@ -231,12 +232,18 @@ class DesktopManager(unittest.TestCase):
         lab_e2e.request_close(window)
         self.check_ended(program)
 
-        program, window = self.start()
-        self.assertEqual((lab_e2e.outer_geometry(window), lab_e2e.client_geometry(window)), first,
-                         "the second start differs from the first")
-        lab_e2e.activate(window)
-        lab_e2e.key("alt+F4")
-        self.check_ended(program)
+        # i3 draws no close box: its own close key stands for it.
+        ends = [("the close box", lambda window: lab_e2e.click(*lab_e2e.title_bar_right_end(window)))
+                if self.manager != "i3" else ("i3's close key", lambda _window: lab_e2e.key("alt+shift+q")),
+                ("Alt+F4", lambda _window: lab_e2e.key("alt+F4"))]
+        for name, end in ends:
+            with self.subTest(end=name):
+                program, window = self.start()
+                self.assertEqual((lab_e2e.outer_geometry(window), lab_e2e.client_geometry(window)), first,
+                                 "a later start differs from the first")
+                lab_e2e.activate(window)
+                end(window)
+                self.check_ended(program)
 
     def check_ended(self, program):
         self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)

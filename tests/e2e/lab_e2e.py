@@ -331,6 +331,14 @@ def close_button(window):
     raise RuntimeError(f"no close button in the title bar of window {window}")
 
 
+def title_bar_right_end(window):
+    """Point (x, y) [px] in the middle of the last square of the title bar that the window manager drew for window,
+    where the desktops' managers put their close box; from _NET_FRAME_EXTENTS."""
+    _left, right, top, _bottom = frame_extents(window)
+    client = client_geometry(window)
+    return client.x + client.width + right - top // 2 - 2, client.y - top // 2
+
+
 def activate(window):
     """Raises window and gives it the keyboard focus, waiting until the window manager has done so."""
     _tool("xdotool", "windowactivate", "--sync", str(window))
