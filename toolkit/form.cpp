@@ -221,8 +221,10 @@ void TForm::ShowFirstTime()
 #if !defined(_WIN32)
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         x11::WindowReports reports;
-        // fvwm keeps no window above others, and fluxbox lets a later window go over this one.
-        if (windowFlags() & Qt::WindowStaysOnTopHint)
+        // fvwm keeps no window above others, and fluxbox lets a later window go over this one. Without a window
+        // manager nothing keeps it above others, as ever: a second start brings it to the front.
+        _XDisplay* const display = x11::SharedConnection();
+        if ((windowFlags() & Qt::WindowStaysOnTopHint) && display != nullptr && x11::WindowManagerRunning(display))
             reports.Covered = [this] { RaiseOverCoveringWindow(); };
         // mutter may change the frame after its first answer; Qt reads the new one once it has seen the change.
         reports.FrameChanged = [this] {
