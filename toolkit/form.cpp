@@ -377,11 +377,14 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     if (!widget || !OwnsFocused(widget))
         return false;
     const auto& keyEvent = *static_cast<QKeyEvent*>(event);
-    // Alt+F4 closes the window where no window manager takes the key first (i3, fvwm, none at all).
+#if !defined(_WIN32)
+    // Alt+F4 closes the window where no window manager takes the key first (i3, fvwm, none at all); on Windows
+    // the system turns it into a close itself.
     if (keyEvent.key() == Qt::Key_F4 && keyEvent.modifiers() == Qt::AltModifier) {
         close();
         return true;
     }
+#endif
     if (!KeyPreview || !OnKeyPress)
         return false;
     const std::optional<char32_t> typed = TypedCharacter(keyEvent);
