@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the form tells the window manager about its top-level window on X11, beyond what Qt says for it: that
 // it is a tool window of fixed size, which can be moved and closed and nothing else; and what the form hears of
-// other windows covering it.
+// its window that Qt does not tell: other windows covering it, a new frame.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -11,8 +11,8 @@
 
 namespace toolkit::x11 {
 
-// Marks `window`, created and not yet mapped, as a tool window: window type utility (under openbox, which
-// offers to minimise any type but a toolbar, and xfwm4, toolbar first), and Motif functions without resize, minimise and
+// Marks `window`, created and not yet mapped, as a tool window: window type utility (toolbar first under openbox,
+// which offers to minimise any type but a toolbar, and xfwm4), and Motif functions without resize, minimise and
 // maximise (icewm and xfwm4 take those from the Motif hints; Qt always allows resizing there). Decorations stay
 // as Qt set them, less the resize handles. Does nothing when the X server cannot be reached or the window does
 // not exist.
