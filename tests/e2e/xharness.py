@@ -4,12 +4,14 @@
 
 Starts Xorg with the dummy video driver (modes can be switched through RandR), Xvfb (one fixed mode), or weston
 on its headless backend (with Xwayland, or Wayland alone), optionally a window manager (openbox with a
-close-button-only title bar or with its own default configuration, icewm, xfwm4), optionally a second output of
-the dummy driver beside the first (extended) or showing the same picture (cloned, as a classroom projector),
-runs a command with DISPLAY (or WAYLAND_DISPLAY) pointing at the session and stops everything it started, by
-process id, also when the command fails or the harness is interrupted.
+close-button-only title bar or with its own default configuration, icewm, xfwm4, and the desktops' managers with
+their default configurations: KWin, mutter, marco, xfwm4 with Xfce's panel, fluxbox, fvwm3, i3), optionally a
+second output of the dummy driver beside the first (extended) or showing the same picture (cloned, as a
+classroom projector), runs a command with DISPLAY (or WAYLAND_DISPLAY) pointing at the session and stops
+everything it started, by process id, also when the command fails or the harness is interrupted.
 
     xharness.py --server xorg --size 1920x1080 --wm openbox [--outputs extended] -- COMMAND [ARG...]
+    xharness.py --server xorg --size 1920x1080 --wm kwin -- COMMAND   (also mutter, marco, xfwm4-panel, fluxbox, ...)
     xharness.py --server xorg --size 1366x768 --largest 1366x768 --wm openbox -- COMMAND   (a small panel)
     xharness.py --server weston-xwayland --size 1920x1080 -- COMMAND
     xharness.py --server wayland --size 1920x1080 -- COMMAND
