@@ -15,11 +15,13 @@
 #include "toolkit/platform/x11_window_hints.h"
 #endif
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
@@ -30,6 +32,20 @@
 namespace toolkit {
 
 namespace {
+
+// The part of a screen of `screen` [px] that the panels along its edges leave. Qt's screen may still have the
+// size from before a switch; the panels are what it adds.
+QRect WorkArea(const QSize& screen)
+{
+    QRect work(QPoint(0, 0), screen);
+    if (const QScreen* qtScreen = QGuiApplication::primaryScreen()) {
+        const QRect whole = qtScreen->geometry();
+        const QRect available = qtScreen->availableGeometry();
+        work -= QMargins(available.left() - whole.left(), available.top() - whole.top(),
+                         whole.right() - available.right(), whole.bottom() - available.bottom());
+    }
+    return work;
+}
 
 #if defined(_WIN32)
 // Of fixed size: the title bar with its close box only, and no sizing border. It is made a tool window by its
@@ -46,6 +62,7 @@ constexpr Qt::WindowFlags kToolFrame =
 constexpr std::chrono::milliseconds kFrameExtentsTimeout{500};
 constexpr std::chrono::milliseconds kMapCheckInterval{20};
 constexpr int kMapChecks = 100;
+constexpr int kSteadyChecks = 3;  // checks in a row with the same frame before it is taken as the manager's
 
 }  // namespace
 
@@ -156,14 +173,11 @@ void TForm::ScaleIntoSmallScreen(const QSize& screen)
 {
     if (!outerSize_.isValid() || (screen.width() >= outerSize_.width() && screen.height() >= outerSize_.height()))
         return;
-    // Qt's screen may still have the size from before a switch; the panels along its edges are what it adds.
-    QRect work(QPoint(0, 0), screen);
-    if (const QScreen* qtScreen = QGuiApplication::primaryScreen()) {
-        const QRect whole = qtScreen->geometry();
-        const QRect available = qtScreen->availableGeometry();
-        work -= QMargins(available.left() - whole.left(), available.top() - whole.top(),
-                         whole.right() - available.right(), whole.bottom() - available.bottom());
-    }
+    ScaleInto(WorkArea(screen));
+}
+
+void TForm::ScaleInto(const QRect& work)
+{
     scale_ = std::min(static_cast<double>(work.width()) / outerSize_.width(),
                       static_cast<double>(work.height()) / outerSize_.height());
     outerSize_ = QSize(static_cast<int>(outerSize_.width() * scale_), static_cast<int>(outerSize_.height() * scale_));
@@ -212,8 +226,8 @@ void TForm::ShowFirstTime()
     // frame position assumes invisible borders that not every desktop has.
     const QMargins frame = windows::VisibleFrame(winId());
     FitClientToOuterSize(frame);
-    const QPoint placed = PlacedPosition(screen);
-    setGeometry(QRect(placed + QPoint(frame.left(), frame.top()), size()));
+    placed_ = PlacedPosition(screen);
+    setGeometry(QRect(placed_ + QPoint(frame.left(), frame.top()), size()));
     FocusFirstTabStop();
     show();
     activateWindow();
@@ -223,33 +237,104 @@ void TForm::ShowFirstTime()
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         frame = x11::FrameExtents(winId(), kFrameExtentsTimeout).value_or(QMargins());
     FitClientToOuterSize(frame);
-    const QPoint placed = PlacedPosition(screen);
-    move(placed);
+    placed_ = PlacedPosition(screen);
+    move(placed_);
     FocusFirstTabStop();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        x11::WindowReports reports;
+        // fvwm keeps no window above others, and fluxbox lets a later window go over this one. Without a window
+        // manager nothing keeps it above others, as ever: a second start brings it to the front.
+        _XDisplay* const display = x11::SharedConnection();
+        if ((windowFlags() & Qt::WindowStaysOnTopHint) && display != nullptr && x11::WindowManagerRunning(display))
+            reports.Covered = [this] { RaiseOverCoveringWindow(); };
+        // mutter may change the frame after its first answer; Qt reads the new one once it has seen the change.
+        reports.FrameChanged = [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { TakeFrame(); }, Qt::QueuedConnection);
+        };
+        windowWatch_ = x11::WatchWindow(winId(), std::move(reports));
+    }
     show();
     // Without a window manager nobody else gives the window the keyboard focus, and xfwm4 gives none to a tool
     // window by itself.
     activateWindow();
+    // Once the manager has framed and placed the window, and again once it has answered the move back, if one
+    // was asked for.
+    SettleFrame([this] {
+        TakeFrame();
+        if (frameGeometry() != geometry())
+            SettleFrame([this] { KeepClientOnScreen(); });
+    });
+#endif
+}
 
-    // Some window managers never answer the request: once the frame is known, correct the size and place once.
+void TForm::SettleFrame(std::function<void()> settled)
+{
+    // Some window managers never answer the frame request, and after a state the window undid they put the
+    // frame back where they like: once the frame has stayed the same for a few checks, or none has come in time.
     auto* check = new QTimer(this);
     check->setInterval(kMapCheckInterval);
-    QObject::connect(check, &QTimer::timeout, this, [this, check, placed, checks = 0]() mutable {
-        const QRect outer = frameGeometry();
-        const bool framed = outer != geometry();
-        if (!framed && ++checks < kMapChecks)
-            return;
-        check->deleteLater();
-        if (outer.size() != outerSize_) {
-            const QRect client = geometry();
-            FitClientToOuterSize({client.left() - outer.left(), client.top() - outer.top(),
-                                  outer.right() - client.right(), outer.bottom() - client.bottom()});
-        }
-        if (outer.topLeft() != placed)
-            move(placed);
-    });
+    QObject::connect(check, &QTimer::timeout, this,
+                     [this, check, settled = std::move(settled), checks = 0, steady = 0, last = QRect()]() mutable {
+                         const QRect outer = frameGeometry();
+                         steady = outer == last ? steady + 1 : 0;
+                         last = outer;
+                         const bool framed = outer != geometry();
+                         if (!(framed && steady >= kSteadyChecks) && ++checks < kMapChecks)
+                             return;
+                         check->deleteLater();
+                         settled();
+                     });
     check->start();
+}
+
+QRect TForm::ClientOnScreen() const
+{
+#if !defined(_WIN32)
+    // Qt takes a move it asked for as done, also when the window manager refused it.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (const std::optional<QRect> shown = x11::WindowOnScreen(winId()))
+            return *shown;
+    }
 #endif
+    return geometry();
+}
+
+QMargins TForm::FrameMargins() const
+{
+    const QRect outer = frameGeometry();
+    const QRect client = geometry();
+    return {client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+            outer.bottom() - client.bottom()};
+}
+
+void TForm::TakeFrame()
+{
+    const QRect outer = frameGeometry();
+    // Qt may measure the frame before the manager has put the window into it, with the client outside it; a
+    // frame always holds its client.
+    if (outer.size() != outerSize_ && outer.contains(geometry()))
+        FitClientToOuterSize(FrameMargins());
+    if (outer.topLeft() != placed_)
+        move(placed_);
+}
+
+void TForm::KeepClientOnScreen()
+{
+    // xfwm4 keeps every frame off its panels' strips: below a panel along the top, the bottom of the window
+    // would be off the screen. Drawn smaller, the whole window fits into what the panels leave.
+    const DisplaySize display = Screen.Size();
+    const QSize screen(display.Width, display.Height);
+    if (scale_ != 1.0 || QRect(QPoint(0, 0), screen).contains(ClientOnScreen()))
+        return;
+    QWidget* const focused = client_->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+    const QMargins frame = FrameMargins();
+    ScaleInto(WorkArea(screen));
+    FitClientToOuterSize(frame);
+    placed_ = PlacedPosition(screen);
+    move(placed_);
+    if (focused != nullptr)
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm::changeEvent(QEvent* event)
@@ -257,9 +342,38 @@ void TForm::changeEvent(QEvent* event)
     // A fixed window is neither minimised, maximised nor full screen, whatever a window manager offers.
     if (event->type() == QEvent::WindowStateChange && windowState() != Qt::WindowNoState && isVisible()) {
         QMetaObject::invokeMethod(
-            this, [this] { setWindowState(Qt::WindowNoState); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                setWindowState(Qt::WindowNoState);
+#if !defined(_WIN32)
+                // Windows puts the window back where it was by itself.
+                SettleFrame([this] { TakeFrame(); });
+#endif
+            },
+            Qt::QueuedConnection);
     }
     QWidget::changeEvent(event);
+}
+
+void TForm::RaiseOverCoveringWindow()
+{
+    // Drawn scaled, the client area is a window of its own inside the form's scene.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool ownWindowOnView = std::any_of(windows.begin(), windows.end(), [this](const QWidget* window) {
+        return window != this && window != client_ && window->isVisible();
+    });
+    if (!ownWindowOnView && isVisible())
+        raise();
+}
+
+void TForm::resizeEvent(QResizeEvent* event)
+{
+    // A window manager or another client may resize a window whatever size it asks for (fluxbox and i3 obey
+    // other clients' requests): a fixed form takes its size back at once.
+    if (isVisible() && minimumSize() == maximumSize() && event->size() != minimumSize())
+        QMetaObject::invokeMethod(
+            this, [this] { resize(minimumSize()); }, Qt::QueuedConnection);
+    QWidget::resizeEvent(event);
 }
 
 #if defined(_WIN32)
@@ -289,14 +403,25 @@ bool TForm::OwnsFocused(const QWidget* widget) const
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !KeyPreview || !OnKeyPress)
+    if (event->type() != QEvent::KeyPress)
         return false;
     // A key event travels up to the parents when a control ignores it: act on its first delivery only, and
     // only for this form's own controls (not a message box's).
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !OwnsFocused(widget))
         return false;
-    const std::optional<char32_t> typed = TypedCharacter(*static_cast<QKeyEvent*>(event));
+    const auto& keyEvent = *static_cast<QKeyEvent*>(event);
+#if !defined(_WIN32)
+    // Alt+F4 closes the window where no window manager takes the key first (i3, fvwm, none at all); on Windows
+    // the system turns it into a close itself.
+    if (keyEvent.key() == Qt::Key_F4 && keyEvent.modifiers() == Qt::AltModifier) {
+        close();
+        return true;
+    }
+#endif
+    if (!KeyPreview || !OnKeyPress)
+        return false;
+    const std::optional<char32_t> typed = TypedCharacter(keyEvent);
     if (!typed)
         return false;
     char32_t key = *typed;

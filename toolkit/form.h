@@ -8,7 +8,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class QAbstractNativeEventFilter;
 class QScrollArea;
 
 namespace toolkit {
@@ -55,6 +57,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Tab and Shift+Tab skip the controls that their boxes clip away (on a page hidden by its width).
     bool focusNextPrevChild(bool next) override;
@@ -65,14 +68,32 @@ protected:
 private:
     QPoint PlacedPosition(const QSize& screen) const;
     void FitClientToOuterSize(const QMargins& frame);
+    // Watches the frame until the window manager has stopped changing it, then calls `settled`.
+    void SettleFrame(std::function<void()> settled);
+    // The frame's left, top, right and bottom widths [px] as Qt knows them now.
+    QMargins FrameMargins() const;
+    // Fits the client area to the frame the window manager has given the window, and puts the frame back at
+    // the position of the first show.
+    void TakeFrame();
+    // Where the window manager has kept the window where its client area runs off the screen, draws it scaled
+    // down into the screen's work area (ScaleInto).
+    void KeepClientOnScreen();
+    // The client area's place on the screen [px] as the window system has it.
+    QRect ClientOnScreen() const;
     // On a screen smaller than the outer size, draws the client area scaled down uniformly so that the whole
     // window fits into the screen's work area, where it is then centred; the layout stays as it is.
     void ScaleIntoSmallScreen(const QSize& screen);
+    // Draws the client area scaled down uniformly so that the outer size fits into `work` [px], where the window
+    // is then centred.
+    void ScaleInto(const QRect& work);
     // Whether `widget` is the focused control of this form (not of a message box).
     bool OwnsFocused(const QWidget* widget) const;
     void FocusFirstTabStop();
     // Tells the window manager what kind of window the form's native window is and asks it for the frame.
     void DescribeToWindowManager();
+    // Of a form that stays on top, once another window has come over it: raises it again, unless one of the
+    // program's own windows (a message box) is on view, which the window manager keeps above it.
+    void RaiseOverCoveringWindow();
 
     QScrollArea* scrollArea_;
     QWidget* client_;
@@ -80,7 +101,9 @@ private:
     QSize outerSize_;
     double scale_ = 1.0;      // device pixels per layout pixel of the client area
     QRect fitArea_;           // [px] the work area the scaled window is centred in
+    QPoint placed_;           // [px] where the frame's top-left corner was put at the first show
     bool described_ = false;  // the window manager has been told about the native window as it is now
+    std::unique_ptr<QAbstractNativeEventFilter> windowWatch_;  // what the window system tells of the window
 #if defined(_WIN32)
     bool sizeKept_ = false;  // the first show has sized and placed the window: its size stays
 #endif

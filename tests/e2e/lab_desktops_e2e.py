@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end tests of projectile-lab on the desktops a school has besides Xorg with openbox's close-only title
-bar: other window managers, none at all, a second start on the same display, Xwayland under weston, a
-Wayland-only session, and panels smaller than the window that cannot switch to 1600 x 900.
+bar: other window managers, those of the distributions' desktops, none at all, a second start on the same
+display, Xwayland under weston, a Wayland-only session, and panels smaller than the window that cannot switch
+to 1600 x 900.
 
     xharness.py --server xorg --wm openbox-default -- python3 lab_desktops_e2e.py PROGRAM WindowFrame
+    xharness.py --server xorg --wm kwin -- python3 lab_desktops_e2e.py PROGRAM DesktopManager
     xharness.py --server xvfb --wm none -- python3 lab_desktops_e2e.py PROGRAM NoWindowManager
     xharness.py --server xorg --wm openbox -- python3 lab_desktops_e2e.py PROGRAM SecondStart
     xharness.py --server weston-xwayland -- python3 lab_desktops_e2e.py PROGRAM Xwayland
@@ -33,6 +35,57 @@ UNWANTED_STATES = {"_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET
 KEYBOARD_RESIZE = ("alt+F8", "Right", "Right", "Down", "Down", "Return")
 WM_KEYS = {"icewm": [("alt+F9",), ("alt+F10",), ("alt+F11",), KEYBOARD_RESIZE],
            "xfwm4": [("alt+F9",), ("alt+F10",), ("alt+F11",), KEYBOARD_RESIZE]}
+
+
+# The keys of the desktops' managers in their default configurations: minimise, maximise, full screen and a
+# keyboard resize, those each binds (KWin's Meta+PgDown and Meta+PgUp, GNOME's Super+H, i3's Alt+F for full
+# screen; fvwm's default configuration maximises upward with Ctrl+Shift+Alt+Up).
+WM_KEYS.update({
+    "kwin": [("super+Next",), ("super+Prior",), KEYBOARD_RESIZE],
+    "mutter": [("super+h",), ("alt+F10",), KEYBOARD_RESIZE],
+    "metacity": [("alt+F9",), ("alt+F10",), KEYBOARD_RESIZE],  # marco calls itself "Metacity (Marco)"
+    "fluxbox": [("alt+F9",), ("alt+F10",), ("alt+F11",)],
+    "fvwm": [("ctrl+shift+alt+Up",)],
+    "i3": [("alt+f",)],
+})
+# What a manager does whatever the window asks, as README's table of desktops says: fvwm's default configuration
+# honours no Motif hints and offers minimise and maximise to every window; the window stays on view with its
+# size and place, but fvwm leaves the states it set.
+OFFERED_ANYWAY = {"fvwm": {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"}}
+STATES_LEFT = {"fvwm": {"_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}}
+LATER_WINDOW_AT = (100, 100)  # [px] where the window started after the lab is put
+# The managers that keep every frame off the panels' strips: there the window is drawn scaled down into the work
+# area, so that its bottom is not off the screen.
+FRAMES_OFF_PANELS = {"xfwm4"}
+# The panels and docks that are windows of their own: Xfce's, fvwm's right-hand panel, i3's bar.
+PANEL_CLASSES = "^(Xfce4-panel|FvwmButtons|i3bar)$"
+
+
+def work_area():
+    """The work area (x, y, width, height) [px] the window manager announces, or None."""
+    area = [int(part) for part in (lab_e2e.root_property("_NET_WORKAREA") or "").split(",")[:4] if part.strip()]
+    return tuple(area) if len(area) == 4 else None
+
+
+def panel_points():
+    """Points [px] of the screen that panels or docks hold: the middle of each strip the work area
+    (_NET_WORKAREA) leaves out, and of each panel window that shows."""
+    width, height = lab_e2e.screen_size()
+    points = []
+    area = work_area()
+    if area is not None:
+        left, top, area_width, area_height = area
+        right, bottom = left + area_width, top + area_height
+        points += [(x, y) for x, y, present in [(width // 2, top // 2, top > 0),
+                                                (width // 2, (bottom + height) // 2, bottom < height),
+                                                (left // 2, height // 2, left > 0),
+                                                ((right + width) // 2, height // 2, right < width)] if present]
+    for panel in lab_e2e.find_windows(class_name=PANEL_CLASSES):
+        box = lab_e2e.frame_geometry(panel)
+        x, y = box.x + box.width // 2, box.y + box.height // 2
+        if 0 <= x < width and 0 <= y < height:
+            points.append((x, y))
+    return points
 
 
 def window_manager_name():
@@ -128,6 +181,136 @@ class WindowFrame(unittest.TestCase):
         squares = lab_e2e.title_bar_squares(window)
         return sum(1 for x, _y, _size, button in squares
                    if lab_e2e.viewable(button) and x > frame.x + client.width // 2)
+
+
+class DesktopManager(unittest.TestCase):
+    """Under a desktop's window manager as a distribution installs it, from the first start of the session on:
+    a frame with a title bar that offers to close and neither to minimise, maximise nor resize; the outer
+    1600 x 900 over the whole display from (0, 0), above any panel; above a window started later; minimise,
+    maximise, full screen, the manager's keys and another client's resize undone at once; the manager's close,
+    the close box and Alt+F4 end it as its exit button does, the display restored; and every later start the same
+    as the first."""
+
+    def setUp(self):
+        self.start_size = lab_e2e.screen_size()
+        self.manager = window_manager_name()
+        self.scale = 1.0  # of the window drawn smaller, set from the work area once the display is switched
+
+    def expected_outer(self):
+        """Where the outer frame belongs: over the whole display, or where the manager keeps frames off its
+        panels, the largest window of the same shape in the work area, centred in it."""
+        width, height = lab.LAB_SCREEN
+        area = work_area()
+        if self.manager not in FRAMES_OFF_PANELS or area is None or area == (0, 0, width, height):
+            return lab_e2e.Rect(0, 0, width, height)
+        left, top, area_width, area_height = area
+        self.scale = min(area_width / width, area_height / height)
+        outer_width, outer_height = int(width * self.scale), int(height * self.scale)
+        return lab_e2e.Rect(left + (area_width - outer_width) // 2, top + (area_height - outer_height) // 2,
+                            outer_width, outer_height)
+
+    def tearDown(self):
+        # The key that ended the program may have left its release unsent: the next start would find it held.
+        subprocess.run(["xdotool", "keyup", "alt", "F4"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=lab_e2e.TOOL_TIMEOUT)
+
+    def start(self):
+        program, window = start_lab(self)
+        lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
+        stable_frame(window)
+        return program, window
+
+    def test_first_and_later_starts(self):
+        program, window = self.start()
+        first = lab_e2e.outer_geometry(window), lab_e2e.client_geometry(window)
+        print(f"{self.manager}: outer {first[0]}, client {first[1]}, extents {lab_e2e.frame_extents(window)}, "
+              f"work area {lab_e2e.root_property('_NET_WORKAREA')}")
+        self.check_geometry(window)
+        self.check_frame(window)
+        self.check_above_a_later_window(window)
+        self.check_fixed(program, window)
+        lab_e2e.request_close(window)
+        self.check_ended(program)
+
+        # i3 draws no close box: its own close key stands for it.
+        ends = [("the close box", lambda window: lab_e2e.click(*lab_e2e.title_bar_right_end(window)))
+                if self.manager != "i3" else ("i3's close key", lambda _window: lab_e2e.key("alt+shift+q")),
+                ("Alt+F4", lambda _window: lab_e2e.key("alt+F4"))]
+        for name, end in ends:
+            with self.subTest(end=name):
+                program, window = self.start()
+                self.assertEqual((lab_e2e.outer_geometry(window), lab_e2e.client_geometry(window)), first,
+                                 "a later start differs from the first")
+                lab_e2e.activate(window)
+                end(window)
+                self.check_ended(program)
+
+    def check_ended(self, program):
+        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
+        self.assertEqual(lab_e2e.screen_size(), self.start_size)
+
+    def check_frame(self, window):
+        frame = lab_e2e.frame_geometry(window)
+        client = lab_e2e.client_geometry(window)
+        self.assertNotEqual(lab_e2e.frame_window(window), window, "the window has no frame")
+        self.assertGreater(client.y, frame.y, "the frame has no title bar")
+        self.assertGreaterEqual(client.width, int(CONTENT[0] * self.scale))
+        self.assertGreaterEqual(client.height, int(CONTENT[1] * self.scale))
+        actions = lab_e2e.allowed_actions(window)
+        print(f"{self.manager}: allowed actions {sorted(actions)}")
+        # i3 lists no actions at all; every other manager lists close.
+        if self.manager != "i3":
+            self.assertIn("CLOSE", actions)
+        offered = {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"} - OFFERED_ANYWAY.get(self.manager, set())
+        self.assertEqual(actions & offered, set())
+
+    def check_geometry(self, window):
+        outer = self.expected_outer()
+        self.assertEqual(lab_e2e.outer_geometry(window), outer)
+        frame = lab_e2e.frame_window(window)
+        points = panel_points()
+        print(f"{self.manager}: panels at {points}")
+        for x, y in points:
+            if outer.x <= x < outer.x + outer.width and outer.y <= y < outer.y + outer.height:
+                self.assertEqual(lab_e2e.window_at(x, y), frame, f"a panel shows at ({x}, {y}) over the window")
+
+    def check_above_a_later_window(self, window):
+        x, y = LATER_WINDOW_AT
+        later = subprocess.Popen(["xmessage", "-geometry", f"+{x}+{y}", "a later window"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (later.kill(), later.wait()))
+        later_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
+        time.sleep(SETTLE)
+        lab_e2e.wait_for(lambda: lab_e2e.stacked_above(window, later_window), WAIT,
+                         what="the window above the later one")
+        later.kill()
+        later.wait()
+
+    def check_fixed(self, program, window):
+        frame = lab_e2e.frame_geometry(window)
+        unwanted = UNWANTED_STATES - STATES_LEFT.get(self.manager, set())
+        lab_e2e.activate(window)
+        attempts = [
+            ("minimise request", lambda: lab_e2e.request_iconify(window)),
+            ("maximise request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_MAXIMIZED")),
+            ("full-screen request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_FULLSCREEN")),
+            ("another client's resize", lambda: lab_e2e.resize_window(window, 800, 600)),
+        ] + [(f"keys {' '.join(keys)}", lambda keys=keys: lab_e2e.key(*keys)) for keys in WM_KEYS.get(self.manager, [])]
+        for name, attempt in attempts:
+            # A manager may move a window it cannot resize by its resize key (xfwm4 does); the window may be moved.
+            kept = (lambda now: now.width == frame.width and now.height == frame.height) if "alt+F8" in name \
+                else (lambda now: now == frame)
+            with self.subTest(attempt=name):
+                lab_e2e.activate(window)
+                attempt()
+                time.sleep(SETTLE)
+                try:
+                    lab_e2e.wait_for(lambda: lab_e2e.viewable(window) and kept(lab_e2e.frame_geometry(window))
+                                     and not lab_e2e.net_wm_state(window) & unwanted, WAIT, what="the window as it was")
+                except TimeoutError:
+                    self.fail(f"after the {name}: viewable {lab_e2e.viewable(window)}, frame "
+                              f"{lab_e2e.frame_geometry(window)} (was {frame}), state {lab_e2e.net_wm_state(window)}")
+                self.assertTrue(program.running())
 
 
 class NoWindowManager(unittest.TestCase):

@@ -331,6 +331,14 @@ def close_button(window):
     raise RuntimeError(f"no close button in the title bar of window {window}")
 
 
+def title_bar_right_end(window):
+    """Point (x, y) [px] in the middle of the last square of the title bar that the window manager drew for window,
+    where the desktops' managers put their close box; from _NET_FRAME_EXTENTS."""
+    _left, right, top, _bottom = frame_extents(window)
+    client = client_geometry(window)
+    return client.x + client.width + right - top // 2 - 2, client.y - top // 2
+
+
 def activate(window):
     """Raises window and gives it the keyboard focus, waiting until the window manager has done so."""
     _tool("xdotool", "windowactivate", "--sync", str(window))
@@ -392,6 +400,18 @@ def request_window_state(window, state, add=True):
     else:
         atoms = (state, None)
     _send_client_message(window, "_NET_WM_STATE", [1 if add else 0, *atoms, 2])
+
+
+def resize_window(window, width, height):
+    """Asks for window's size [px] as another client may (xdotool windowsize): a configure request that the
+    window manager receives."""
+    _tool("xdotool", "windowsize", str(window), str(width), str(height))
+
+
+def request_close(window):
+    """Asks the window manager to close window, as a task bar's or a pager's close does (_NET_CLOSE_WINDOW)."""
+    pager = 2  # the source indication of a pager or a task bar
+    _send_client_message(window, "_NET_CLOSE_WINDOW", [0, pager])
 
 
 def request_iconify(window):
@@ -460,6 +480,38 @@ def topmost_child_of_root():
         if _viewable(child):
             return child
     return None
+
+
+def stacked_above(upper, lower):
+    """Whether window upper's frame is above window lower's in the stacking order of the root's children."""
+    tree = _tool("xwininfo", "-root", "-children")
+    children = [int(match.group(1), 16) for match in re.finditer(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE)]
+    # xwininfo lists the children from the top of the stack down.
+    return children.index(frame_window(upper)) < children.index(frame_window(lower))
+
+
+def window_at(x, y):
+    """The viewable child of the root (a frame, where there is a window manager) that shows at screen point
+    (x, y) [px]: the highest in the stacking order that holds it; None where only the root shows."""
+    tree = _tool("xwininfo", "-root", "-children")
+    # xwininfo lists the children from the top of the stack down, each with "WxH+X+Y  +absX+absY".
+    for match in re.finditer(r"^\s+(0x[0-9a-f]+) .*?\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+?(-?\d+)\+?(-?\d+)\s*$", tree,
+                             re.MULTILINE):
+        child, width, height, left, top = int(match.group(1), 16), *(int(match.group(i)) for i in range(2, 6))
+        if left <= x < left + width and top <= y < top + height and _viewable(child):
+            return child
+    return None
+
+
+def outer_geometry(window):
+    """The window with the frame the window manager says it drew (_NET_FRAME_EXTENTS), which leaves out the
+    invisible borders some managers give their frame windows; the frame window where it says nothing."""
+    extents = frame_extents(window)
+    if extents is None:
+        return frame_geometry(window)
+    left, right, top, bottom = extents
+    client = client_geometry(window)
+    return Rect(client.x - left, client.y - top, client.width + left + right, client.height + top + bottom)
 
 
 def input_focus():

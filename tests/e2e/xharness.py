@@ -4,12 +4,14 @@
 
 Starts Xorg with the dummy video driver (modes can be switched through RandR), Xvfb (one fixed mode), or weston
 on its headless backend (with Xwayland, or Wayland alone), optionally a window manager (openbox with a
-close-button-only title bar or with its own default configuration, icewm, xfwm4), optionally a second output of
-the dummy driver beside the first (extended) or showing the same picture (cloned, as a classroom projector),
-runs a command with DISPLAY (or WAYLAND_DISPLAY) pointing at the session and stops everything it started, by
-process id, also when the command fails or the harness is interrupted.
+close-button-only title bar or with its own default configuration, icewm, xfwm4, and the desktops' managers with
+their default configurations: KWin, mutter, marco, xfwm4 with Xfce's panel, fluxbox, fvwm3, i3), optionally a
+second output of the dummy driver beside the first (extended) or showing the same picture (cloned, as a
+classroom projector), runs a command with DISPLAY (or WAYLAND_DISPLAY) pointing at the session and stops
+everything it started, by process id, also when the command fails or the harness is interrupted.
 
     xharness.py --server xorg --size 1920x1080 --wm openbox [--outputs extended] -- COMMAND [ARG...]
+    xharness.py --server xorg --size 1920x1080 --wm kwin -- COMMAND   (also mutter, marco, xfwm4-panel, fluxbox, ...)
     xharness.py --server xorg --size 1366x768 --largest 1366x768 --wm openbox -- COMMAND   (a small panel)
     xharness.py --server weston-xwayland --size 1920x1080 -- COMMAND
     xharness.py --server wayland --size 1920x1080 -- COMMAND
@@ -64,7 +66,11 @@ OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
-WINDOW_MANAGERS = ("openbox", "openbox-default", "icewm", "xfwm4")
+# The desktops' window managers besides openbox, each with its own default configuration in a home folder of
+# the session's own: KDE's KWin with its Breeze frames, GNOME's mutter, MATE's marco, Xfce's xfwm4 with its
+# panel, and the light managers fluxbox, fvwm3 and the tiling i3.
+WINDOW_MANAGERS = ("openbox", "openbox-default", "icewm", "xfwm4", "xfwm4-panel", "kwin", "mutter", "marco",
+                   "fluxbox", "fvwm3", "i3")
 SERVERS = ("xorg", "xvfb", "weston-xwayland", "wayland")
 
 
@@ -327,8 +333,58 @@ class XSession(StartedInWith):
             self._start_wm_process(["icewm"], {"ICEWM_PRIVCFG": str(Path(self._tempdir.name) / "icewm")})
         elif self.wm == "xfwm4":
             self._start_wm_process(["xfwm4", "--compositor=off"], {"DBUS_SESSION_BUS_ADDRESS": self._start_bus()})
+        elif self.wm == "xfwm4-panel":
+            self._start_xfce()
+        elif self.wm == "kwin":
+            # KWin is a Qt program itself: it must not inherit a platform or scaling meant for the lab.
+            self._start_wm_process(["kwin_x11"], {**self._home(), "DBUS_SESSION_BUS_ADDRESS": self._start_bus(),
+                                                  "QT_QPA_PLATFORM": "xcb"})
+        elif self.wm == "mutter":
+            self._start_wm_process(["mutter", "--x11", "--sm-disable"],
+                                   {**self._home(), "DBUS_SESSION_BUS_ADDRESS": self._start_bus()})
+        elif self.wm == "marco":
+            self._start_wm_process(["marco", "--sm-disable"],
+                                   {**self._home(), "DBUS_SESSION_BUS_ADDRESS": self._start_bus()})
+        elif self.wm == "fluxbox":
+            self._start_wm_process(["fluxbox"], self._home())
+        elif self.wm == "fvwm3":
+            self._start_wm_process(["fvwm3"], self._home())
+        elif self.wm == "i3":
+            home = self._home()
+            # The distribution's configuration where i3's first-start wizard would write it, so that the wizard
+            # leaves the session alone.
+            config = Path(home["XDG_CONFIG_HOME"]) / "i3" / "config"
+            config.parent.mkdir(parents=True)
+            config.write_text(Path("/etc/i3/config").read_text())
+            self._start_wm_process(["i3"], home)
         else:
             raise ValueError(f"unknown window manager {self.wm!r}")
+
+    def _home(self):
+        """A home, configuration, cache and runtime folder of this session's own, so that a window manager starts
+        with its default configuration and leaves no user's files changed; the environment naming them."""
+        home = Path(self._tempdir.name) / "home"
+        runtime = Path(self._tempdir.name) / "wm-runtime"
+        if not home.exists():
+            home.mkdir()
+            runtime.mkdir(mode=0o700)
+        return {"HOME": str(home), "XDG_CONFIG_HOME": str(home / ".config"), "XDG_CACHE_HOME": str(home / ".cache"),
+                "XDG_DATA_HOME": str(home / ".local" / "share"), "XDG_RUNTIME_DIR": str(runtime),
+                "GSETTINGS_BACKEND": "memory"}
+
+    def _start_xfce(self):
+        """xfwm4 and Xfce's panel as Xfce starts them, on one session bus, the panel with the configuration it
+        offers at its first start (without asking which); waits until the panel has taken its strip of the
+        screen."""
+        home = self._home()
+        channels = Path(home["XDG_CONFIG_HOME"]) / "xfce4" / "xfconf" / "xfce-perchannel-xml"
+        channels.mkdir(parents=True)
+        (channels / "xfce4-panel.xml").write_text(Path("/etc/xdg/xfce4/panel/default.xml").read_text())
+        env = {**home, "DBUS_SESSION_BUS_ADDRESS": self._start_bus()}
+        self._start_wm_process(["xfwm4", "--compositor=off"], env)
+        full = self._query("xprop", "-root", "_NET_WORKAREA").stdout
+        self._start_wm_process(["xfce4-panel"], env, started=lambda: (
+            (area := self._query("xprop", "-root", "_NET_WORKAREA").stdout) and area != full))
 
     def _start_bus(self):
         """A session bus of this session's own (xfwm4 dies without one); returns its address."""
@@ -344,7 +400,9 @@ class XSession(StartedInWith):
             raise SessionUnavailable("the session bus did not start")
         return address
 
-    def _start_wm_process(self, command, extra_env=None):
+    def _start_wm_process(self, command, extra_env=None, started=None):
+        """Starts command and waits until started() (by default: a window manager announces itself)."""
+        started = started or self._wm_running
         out = open(Path(self._tempdir.name) / f"{command[0]}.out", "wb")
         try:
             process = subprocess.Popen(command, env={**self.env, **(extra_env or {})},
@@ -354,7 +412,7 @@ class XSession(StartedInWith):
         finally:
             out.close()
         self._processes.append(process)
-        if not wait_until(lambda: process.poll() is not None or self._wm_running(), self.start_timeout) \
+        if not wait_until(lambda: process.poll() is not None or started(), self.start_timeout) \
                 or process.poll() is not None:
             raise SessionUnavailable(f"{command[0]} did not start")
 

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QFontInfo>
 #include <QProxyStyle>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -28,6 +29,28 @@ public:
             return 1;
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
+};
+
+// The window states and sizes a widget goes through, as its events tell them.
+class WindowChanges : public QObject {
+public:
+    explicit WindowChanges(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+
+    QList<Qt::WindowStates> States;
+    QList<QSize> Sizes;  // [px]
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange)
+            States << widget_->windowState();
+        else if (event->type() == QEvent::Resize)
+            Sizes << static_cast<QResizeEvent*>(event)->size();
+        return false;
+    }
+
+private:
+    QWidget* widget_;
 };
 
 // The application's style for as long as it lives; the one before comes back afterwards.
@@ -59,6 +82,10 @@ private slots:
     void closeBeforeTheLoopShowsNothing();
     void closeBoxEndsTheProgram();
     void escapeClosesAndStillReachesTheFocusedControl();
+    void altF4EndsFromAnyControl_data();
+    void altF4EndsFromAnyControl();
+    void statesAndResizesAreUndone_data();
+    void statesAndResizesAreUndone();
     void enterOrSpaceOnTheExitButtonEnds_data();
     void enterOrSpaceOnTheExitButtonEnds();
     void keysOfAMessageBoxAreNotPreviewed_data();
@@ -233,6 +260,68 @@ void WindowFrameTest::escapeClosesAndStillReachesTheFocusedControl()
     QCOMPARE(order, QStringList({"form 53", "entry 53", "form 27", "entry 27"}));
     QVERIFY(toolkit::Application.Terminated());
     QCOMPARE(form->Edit_d->text(), QStringLiteral("5"));
+}
+
+// Where no window manager takes Alt+F4 first, the window sees it: it ends the program from any control, and the
+// control does not see the key.
+void WindowFrameTest::altF4EndsFromAnyControl_data()
+{
+    QTest::addColumn<bool>("inRangeEntry");
+    QTest::newRow("exit button") << false;
+    QTest::newRow("range entry") << true;
+}
+
+void WindowFrameTest::altF4EndsFromAnyControl()
+{
+    QFETCH(bool, inRangeEntry);
+    TmainForm* form = StartLab();
+    QWidget* control = form->Btn_close;
+    if (inRangeEntry) {
+        form->ShowPage(form->GB2);
+        control = form->Edit_d;
+    }
+    control->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    bool previewed = false;
+    form->OnKeyPress = [&previewed](QObject*, char32_t&) { previewed = true; };
+    QTest::keyClick(control, Qt::Key_F4, Qt::AltModifier);
+    QVERIFY(toolkit::Application.Terminated());
+    QVERIFY(!previewed);
+    QCOMPARE(form->Edit_d->text(), QString());
+}
+
+// Whatever a window manager or another client does to the window, it comes back as it was: not minimised,
+// maximised or full screen, and of its fixed size.
+void WindowFrameTest::statesAndResizesAreUndone_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("minimised") << int(Qt::WindowMinimized) << QSize();
+    QTest::newRow("maximised") << int(Qt::WindowMaximized) << QSize();
+    QTest::newRow("full screen") << int(Qt::WindowFullScreen) << QSize();
+    QTest::newRow("resized smaller") << int(Qt::WindowNoState) << QSize(800, 600);
+    QTest::newRow("resized larger") << int(Qt::WindowNoState) << QSize(1700, 1000);
+}
+
+void WindowFrameTest::statesAndResizesAreUndone()
+{
+    QFETCH(int, state);
+    QFETCH(QSize, size);
+    TmainForm* form = StartLab();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QSize fixed = form->size();
+    QCOMPARE(form->minimumSize(), fixed);
+    QCOMPARE(form->maximumSize(), fixed);
+    const WindowChanges changes(form);
+    // As a window manager does it: past the size limits that Qt keeps to when the program itself resizes.
+    if (size.isValid())
+        form->windowHandle()->resize(size);
+    else
+        form->windowHandle()->setWindowStates(Qt::WindowStates(state));
+    QTRY_VERIFY(size.isValid() ? changes.Sizes.contains(size) : changes.States.contains(Qt::WindowStates(state)));
+    QTRY_COMPARE(form->windowState(), Qt::WindowNoState);
+    QTRY_COMPARE(form->size(), fixed);
+    QVERIFY(form->isVisible());
 }
 
 void WindowFrameTest::enterOrSpaceOnTheExitButtonEnds_data()

@@ -114,6 +114,34 @@ struct TestWindow {
 };
 
 // The names of the window types `window` carries, once Qt's own connection has sent everything it holds.
+// The name the running window manager gives itself (_NET_WM_NAME of its check window); empty without one.
+QString RunningManagerName(Display* display)
+{
+    QString name;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &remaining, &data) == Success &&
+        count == 1) {
+        const auto check = static_cast<Window>(*reinterpret_cast<const long*>(data));
+        XFree(data);
+        data = nullptr;
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        if (XGetWindowProperty(display, check, XInternAtom(display, "_NET_WM_NAME", False), 0, 16, False, utf8, &type,
+                               &format, &count, &remaining, &data) == Success &&
+            format == 8) {
+            name = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return name;
+}
+
 QStringList WindowTypes(Display* display, Window window)
 {
     if (const auto* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
@@ -444,7 +472,7 @@ private slots:
     }
 
     // The form's window is a tool window whether it stays on top from before its native window was made or from
-    // after, when Qt writes the window's type anew.
+    // after, when Qt writes the window's type anew: a utility window, under openbox and xfwm4 a toolbar first.
     void formWindowIsToolWindow_data()
     {
         QTest::addColumn<bool>("stayOnTopAfterWindow");
@@ -463,8 +491,11 @@ private slots:
             form.SetStayOnTop(true);
         }
         const XConnection own(XOpenDisplay(nullptr));
-        QCOMPARE(WindowTypes(own.get(), form.winId()),
-                 (QStringList{"_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_UTILITY"}));
+        const QString manager = RunningManagerName(own.get());
+        const QStringList expected = manager == "Openbox" || manager == "Xfwm4"
+            ? QStringList{"_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_UTILITY"}
+            : QStringList{"_NET_WM_WINDOW_TYPE_UTILITY"};
+        QCOMPARE(WindowTypes(own.get(), form.winId()), expected);
     }
 
     // Nobody would answer: nothing is asked, and nothing waited for.
