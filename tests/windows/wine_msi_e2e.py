@@ -62,7 +62,8 @@ def build_package(version, output):
 
 
 def registry_value(text):
-    """A value as reg export writes it: strings and expandable strings as text, other types as written."""
+    """A value that reg export wrote: strings and expandable strings as text, other types in reg export's own
+    notation."""
     if text.startswith('"') and text.endswith('"'):
         return text[1:-1].replace("\\\\", "\\").replace('\\"', '"')
     if text.startswith("hex(2):"):
