@@ -126,8 +126,9 @@ def start_windows_lab(test):
     run = WineLabRun(test, timeout=FIRST_START)
     lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, lab.WAIT, what="display at 1600x900")
     run.wait_placed((0, 0))
-    # openbox does not give the keyboard to a window of wine's that appears already active, as a tool window
-    # does: the window is activated as a click on it would. On Windows, the window's show activates it.
+    # Wine marks a tool window as kept off the task bar, and openbox gives such a window the keyboard only when
+    # the user asks, not when it appears nor when another window closes: the window is activated as a click on
+    # it would. On Windows, the window's show activates it.
     lab_e2e.activate(run.window)
     return run
 
