@@ -231,7 +231,6 @@ void TForm::ShowFirstTime()
     FocusFirstTabStop();
     show();
     activateWindow();
-    sizeKept_ = true;
 #else
     QMargins frame;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -375,16 +374,6 @@ void TForm::resizeEvent(QResizeEvent* event)
             this, [this] { resize(minimumSize()); }, Qt::QueuedConnection);
     QWidget::resizeEvent(event);
 }
-
-#if defined(_WIN32)
-bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
-{
-    // Once shown, the window's size is fixed: the size its first show gave it stays.
-    if (sizeKept_ && eventType == "windows_generic_MSG")
-        windows::KeepWindowSize(message);
-    return QWidget::nativeEvent(eventType, message, result);
-}
-#endif
 
 void TForm::closeEvent(QCloseEvent* event)
 {

@@ -61,9 +61,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Tab and Shift+Tab skip the controls that their boxes clip away (on a page hidden by its width).
     bool focusNextPrevChild(bool next) override;
-#if defined(_WIN32)
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#endif
 
 private:
     QPoint PlacedPosition(const QSize& screen) const;
@@ -104,9 +101,6 @@ private:
     QPoint placed_;           // [px] where the frame's top-left corner was put at the first show
     bool described_ = false;  // the window manager has been told about the native window as it is now
     std::unique_ptr<QAbstractNativeEventFilter> windowWatch_;  // what the window system tells of the window
-#if defined(_WIN32)
-    bool sizeKept_ = false;  // the first show has sized and placed the window: its size stays
-#endif
 };
 
 }  // namespace toolkit

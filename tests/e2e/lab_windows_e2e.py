@@ -189,13 +189,15 @@ class WindowAndEnds(unittest.TestCase):
         self.assertFalse(actions & {"RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"}, f"allowed: {actions}")
         print(f"client area at {run.origin}, allowed actions {sorted(actions)}, state {state}")
 
-        # What a pager or another client may ask leaves the window where it is. (A minimise that openbox makes
+        # What a pager or another client may ask leaves the window where it is, or is undone at once. (A minimise that openbox makes
         # at the X level is never passed on by wine to a window without a minimise box: the program cannot
         # learn of it, and Windows offers no minimise for such a window.)
         whole = lab_e2e.Rect(0, 0, *lab.LAB_SCREEN)
         requests = [
             ("maximise", lambda: lab_e2e.request_window_state(run.window, "_NET_WM_STATE_MAXIMIZED")),
             ("full screen off", lambda: lab_e2e.request_window_state(run.window, "_NET_WM_STATE_FULLSCREEN", False)),
+            ("another client's resize", lambda: subprocess.run(
+                ["xdotool", "windowsize", str(run.window), "800", "600"], check=True, timeout=lab.WAIT)),
         ]
         for name, request in requests:
             with self.subTest(request=name):

@@ -37,17 +37,4 @@ QMargins VisibleFrame(unsigned long long window)
             shown.bottom - (clientOrigin.y + client.bottom)};
 }
 
-void KeepWindowSize(void* message)
-{
-    const auto* windowMessage = static_cast<const MSG*>(message);
-    if (windowMessage->message != WM_WINDOWPOSCHANGING)
-        return;
-    auto* position = reinterpret_cast<WINDOWPOS*>(windowMessage->lParam);
-    RECT outer{};
-    if ((position->flags & SWP_NOSIZE) == 0 && GetWindowRect(windowMessage->hwnd, &outer)) {
-        position->cx = outer.right - outer.left;
-        position->cy = outer.bottom - outer.top;
-    }
-}
-
 }  // namespace toolkit::windows

@@ -14,12 +14,7 @@ void MarkToolWindow(unsigned long long window);
 
 // The frame around the native window's client area as the desktop draws it [px]: the window's rectangle less
 // the invisible borders a compositor may keep around it. Qt's frameGeometry() takes Windows 10's invisible
-// resize borders off every framed window, which a fixed window and wine's desktop do not have.
+// resize borders off every framed window, whether the desktop keeps them or not (wine's keeps none).
 QMargins VisibleFrame(unsigned long long window);
-
-// For a window message about to change the window's place or size (WM_WINDOWPOSCHANGING): keeps the window's
-// size as it is, whoever asks for another: a program's SetWindowPos, or wine passing on an X client's resize.
-// A move goes through.
-void KeepWindowSize(void* message);
 
 }  // namespace toolkit::windows
