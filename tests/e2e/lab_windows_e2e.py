@@ -32,6 +32,7 @@ PREFIX = None
 REFERENCE_DIR = None            # where the run at 96 dpi left its page screenshots, to compare with
 FIRST_START = 60.0              # [s]: wine's first start in a prefix sets it up
 MESSAGE_BOX_TITLE = "^projectile-lab$"
+POINTER_ROOT = 1                # the X server's focus when it follows the pointer
 ORIGIN_SEARCH = (12, 48)        # [px] how far right and down of the window's corner its client area may start
 TEXT_REACH = 2                  # [px] how far a text's pixel may lie from where the Linux build draws it
 TEXT_COLOUR_TOLERANCE = 110     # per channel: the two rasterisers smooth the edges of glyphs differently
@@ -126,10 +127,16 @@ def start_windows_lab(test):
     run = WineLabRun(test, timeout=FIRST_START)
     lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, lab.WAIT, what="display at 1600x900")
     run.wait_placed((0, 0))
-    # Wine marks a tool window as kept off the task bar, and openbox gives such a window the keyboard only when
-    # the user asks, not when it appears nor when another window closes: the window is activated as a click on
-    # it would. On Windows, the window's show activates it.
-    lab_e2e.activate(run.window)
+    if lab_e2e.root_property("_NET_SUPPORTING_WM_CHECK"):
+        # Wine marks a tool window as kept off the task bar, and openbox gives such a window the keyboard only
+        # when the user asks, not when it appears nor when another window closes: the window is activated as a
+        # click on it would. On Windows, the window's show activates it.
+        lab_e2e.activate(run.window)
+    else:
+        # Without a window manager wine leaves the X server's focus following the pointer (PointerRoot), and
+        # the window covers the whole display.
+        lab_e2e.wait_for(lambda: lab_e2e.input_focus() in (run.window, POINTER_ROOT), lab.WAIT,
+                         what="the keyboard on the window")
     return run
 
 
