@@ -221,24 +221,25 @@ void TForm::ShowFirstTime()
     ScaleIntoSmallScreen(screen);
 
     HandleNeeded();
-#if defined(_WIN32)
-    // Windows knows the frame before the window shows: the client area is placed inside it, since Qt's own
-    // frame position assumes invisible borders that not every desktop has.
-    const QMargins frame = windows::VisibleFrame(winId());
-    FitClientToOuterSize(frame);
-    placed_ = PlacedPosition(screen);
-    setGeometry(QRect(placed_ + QPoint(frame.left(), frame.top()), size()));
-    FocusFirstTabStop();
-    show();
-    activateWindow();
-#else
     QMargins frame;
+#if defined(_WIN32)
+    // Windows knows the frame before the window shows.
+    frame = windows::VisibleFrame(winId());
+#else
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         frame = x11::FrameExtents(winId(), kFrameExtentsTimeout).value_or(QMargins());
+#endif
     FitClientToOuterSize(frame);
     placed_ = PlacedPosition(screen);
+#if defined(_WIN32)
+    // Qt's own frame position assumes invisible borders that not every desktop has: the client area is placed
+    // inside the frame Windows draws instead.
+    setGeometry(QRect(placed_ + QPoint(frame.left(), frame.top()), size()));
+#else
     move(placed_);
+#endif
     FocusFirstTabStop();
+#if !defined(_WIN32)
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         x11::WindowReports reports;
         // fvwm keeps no window above others, and fluxbox lets a later window go over this one. Without a window
@@ -253,12 +254,14 @@ void TForm::ShowFirstTime()
         };
         windowWatch_ = x11::WatchWindow(winId(), std::move(reports));
     }
+#endif
     show();
     // Without a window manager nobody else gives the window the keyboard focus, and xfwm4 gives none to a tool
     // window by itself.
     activateWindow();
+#if !defined(_WIN32)
     // Once the manager has framed and placed the window, and again once it has answered the move back, if one
-    // was asked for.
+    // was asked for. Windows draws the frame itself and places the window where it is asked to.
     SettleFrame([this] {
         TakeFrame();
         if (frameGeometry() != geometry())

@@ -470,13 +470,16 @@ def focus(window):
     _tool("xdotool", "windowfocus", "--sync", str(window))
 
 
+def _root_children():
+    """The children of the root window from the top of the stacking order down, as xwininfo lists them."""
+    tree = _tool("xwininfo", "-root", "-children")
+    return [int(match.group(1), 16) for match in re.finditer(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE)]
+
+
 def topmost_child_of_root():
     """The mapped child of the root window that is highest in the stacking order (a frame, where there is a
     window manager), or None."""
-    tree = _tool("xwininfo", "-root", "-children")
-    children = [int(match.group(1), 16) for match in re.finditer(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE)]
-    # xwininfo lists the children from the top of the stack down.
-    for child in children:
+    for child in _root_children():
         if _viewable(child):
             return child
     return None
@@ -484,9 +487,7 @@ def topmost_child_of_root():
 
 def stacked_above(upper, lower):
     """Whether window upper's frame is above window lower's in the stacking order of the root's children."""
-    tree = _tool("xwininfo", "-root", "-children")
-    children = [int(match.group(1), 16) for match in re.finditer(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE)]
-    # xwininfo lists the children from the top of the stack down.
+    children = _root_children()
     return children.index(frame_window(upper)) < children.index(frame_window(lower))
 
 

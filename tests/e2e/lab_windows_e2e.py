@@ -196,15 +196,14 @@ class WindowAndEnds(unittest.TestCase):
         self.assertFalse(actions & {"RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"}, f"allowed: {actions}")
         print(f"client area at {run.origin}, allowed actions {sorted(actions)}, state {state}")
 
-        # What a pager or another client may ask leaves the window where it is, or is undone at once. (A minimise that openbox makes
-        # at the X level is never passed on by wine to a window without a minimise box: the program cannot
+        # What a pager or another client may ask leaves the window where it is, or is undone at once. (A minimise that
+        # openbox makes at the X level is never passed on by wine to a window without a minimise box: the program cannot
         # learn of it, and Windows offers no minimise for such a window.)
         whole = lab_e2e.Rect(0, 0, *lab.LAB_SCREEN)
         requests = [
             ("maximise", lambda: lab_e2e.request_window_state(run.window, "_NET_WM_STATE_MAXIMIZED")),
             ("full screen off", lambda: lab_e2e.request_window_state(run.window, "_NET_WM_STATE_FULLSCREEN", False)),
-            ("another client's resize", lambda: subprocess.run(
-                ["xdotool", "windowsize", str(run.window), "800", "600"], check=True, timeout=lab.WAIT)),
+            ("another client's resize", lambda: lab_e2e.resize_window(run.window, 800, 600)),
         ]
         for name, request in requests:
             with self.subTest(request=name):
@@ -279,11 +278,11 @@ class PagesAgainstLinux(unittest.TestCase):
                     origin = client_origin(reference, page)
                     self.assertIsNotNone(origin, f"no marker in the 96-dpi screenshot of the {page} page")
                     at_96 = page_pixels(reference, origin)
-                    differing = [(x, y) for y, (row, row_96) in enumerate(zip(windows[page], at_96)) if row != row_96
-                                 for x, (colour, colour_96) in enumerate(zip(row, row_96))
-                                 if colour != colour_96 and not inside((x, y), [RADIO_INDICATORS])]
-                    self.assertEqual(differing[:20], [], f"{len(differing)} pixels of the {page} page at "
-                                                         f"{PREFIX.dpi} dpi differ from the same page at 96 dpi")
+                    changed = [(x, y) for y, (row, row_96) in enumerate(zip(windows[page], at_96)) if row != row_96
+                               for x, (colour, colour_96) in enumerate(zip(row, row_96))
+                               if colour != colour_96 and not inside((x, y), [RADIO_INDICATORS])]
+                    self.assertEqual(changed[:20], [], f"{len(changed)} pixels of the {page} page at "
+                                                       f"{PREFIX.dpi} dpi differ from the same page at 96 dpi")
 
 
 class Experiment(unittest.TestCase):

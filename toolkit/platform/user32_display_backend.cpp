@@ -38,22 +38,18 @@ public:
         if (!watcher_) {
             const DisplaySize current = PrimarySize();
             saved_ = {static_cast<std::uint16_t>(current.Width), static_cast<std::uint16_t>(current.Height)};
-            watcher_ = std::make_unique<windows::DisplayWatcher>(saved_.width, saved_.height, width, height);
+            watcher_ = std::make_unique<windows::DisplayWatcher>(saved_.Width, saved_.Height, width, height);
         }
         DEVMODEA mode = BuildDisplayModeRequest(width, height);
         ChangeDisplaySettingsA(&mode, 0);
-        if (width == saved_.width && height == saved_.height) {
+        if (width == saved_.Width && height == saved_.Height) {
             watcher_->Dismiss();
             watcher_.reset();
         }
     }
 
 private:
-    struct SavedSize {
-        std::uint16_t width = 0;   // [px]
-        std::uint16_t height = 0;  // [px]
-    };
-    SavedSize saved_;
+    DisplaySize saved_;  // the size found at the first request, cut to the 16 bits a request takes
     std::unique_ptr<windows::DisplayWatcher> watcher_;
 };
 

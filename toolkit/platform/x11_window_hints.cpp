@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
