@@ -20,8 +20,10 @@ std::string RangeOnRuler(int32_t ballLeft)
     // The nearest tick; a middle exactly between two ticks reads as the one farther from the origin.
     const int32_t ticks = (fromOrigin + kPixelsPerTick / 2) / kPixelsPerTick;
     std::string text = std::to_string(ticks / kTicksPerMetre);
-    if (ticks % kTicksPerMetre != 0)
-        text += "," + std::to_string(ticks % kTicksPerMetre);
+    if (ticks % kTicksPerMetre != 0) {
+        text += ',';
+        text += std::to_string(ticks % kTicksPerMetre);
+    }
     return text;
 }
 
