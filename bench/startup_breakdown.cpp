@@ -73,6 +73,7 @@ public:
         Real().RequestSize(width, height);
         switchMs += NowMs() - start;
     }
+    void Restore() override { Real().Restore(); }
 
     double firstUse = 0;  // [ms] monotonic
     double readMs = 0;    // [ms] connecting included

@@ -54,6 +54,11 @@ void TScreen::RequestDisplayMode(std::uint16_t width, std::uint16_t height)
     Backend().RequestSize(width, height);
 }
 
+void TScreen::RestoreDisplayMode()
+{
+    Backend().Restore();
+}
+
 void TScreen::SetBackend(std::unique_ptr<DisplayBackend> backend)
 {
     backend_ = std::move(backend);

@@ -24,8 +24,6 @@
 using namespace toolkit;
 
 TmainForm* mainForm = nullptr;
-std::uint16_t SavedScreenWidth = 0;
-std::uint16_t SavedScreenHeight = 0;
 
 namespace {
 
@@ -39,11 +37,6 @@ static_assert(kBackspace == model::kBackspace);
 
 }  // namespace
 
-void SetDisplayMode(std::uint16_t width, std::uint16_t height)
-{
-    Screen.RequestDisplayMode(width, height);
-}
-
 void TmainForm::FormKeyPress(QObject*, char32_t& Key)
 {
     if (Key == kEscape)
@@ -52,10 +45,7 @@ void TmainForm::FormKeyPress(QObject*, char32_t& Key)
 
 void TmainForm::FormCreate(QObject*)
 {
-    const DisplaySize saved = Screen.Size();
-    SavedScreenWidth = static_cast<std::uint16_t>(saved.Width);
-    SavedScreenHeight = static_cast<std::uint16_t>(saved.Height);
-    SetDisplayMode(kLabDisplayWidth, kLabDisplayHeight);
+    Screen.RequestDisplayMode(kLabDisplayWidth, kLabDisplayHeight);
     mainForm->SetOuterSize(kLabDisplayWidth, kLabDisplayHeight);
     ShowPage(GB0);
     PrepareExperimentPage();
@@ -85,7 +75,7 @@ void TmainForm::Btn_voprClick(QObject*)
 
 void TmainForm::FormDestroy(QObject*)
 {
-    SetDisplayMode(SavedScreenWidth, SavedScreenHeight);
+    Screen.RestoreDisplayMode();
 }
 
 void TmainForm::ShowPage(TGroupBox* page)

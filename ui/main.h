@@ -131,14 +131,7 @@ private:
 
 extern TmainForm* mainForm;
 
-// Display size found at start [px], the low 16 bits of what the platform reports.
-extern std::uint16_t SavedScreenWidth;
-extern std::uint16_t SavedScreenHeight;
-
 // What the ball picture tells a screen reader: before a throw, and where a throw left it, with the range
 // ruler's figure under it [m].
 extern const QString BallAtRestDescription;
 QString BallLandedDescription(const std::string& rulerFigure);
-
-// Asks the display for a mode of width x height; the outcome is ignored.
-void SetDisplayMode(std::uint16_t width, std::uint16_t height);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A Windows program for the end-to-end check of the display switch under wine: the toolkit's screen object on
-// the user32 backend, used as the window uses it at start (save the size, ask for 1600 x 900) and at the end (ask
-// for the saved size). After each request it prints the size it reads and waits for a line on its input, so that
+// the user32 backend, used as the window uses it at start (ask for 1600 x 900) and at the end (restore), with the
+// size found at start reported first. After each step it prints the size it reads and waits for a line on its input, so that
 // the display can be looked at from outside while the program still runs.
 #include "toolkit/screen.h"
 
@@ -30,14 +30,13 @@ bool GoOnWhenTold()
 int main()
 {
     using toolkit::Screen;
-    const auto savedWidth = static_cast<std::uint16_t>(Screen.Width());
-    const auto savedHeight = static_cast<std::uint16_t>(Screen.Height());
-    Report("saved", savedWidth, savedHeight);
+    const toolkit::DisplaySize saved = Screen.Size();
+    Report("saved", saved.Width, saved.Height);
     Screen.RequestDisplayMode(kLabWidth, kLabHeight);
     Report("switched", Screen.Width(), Screen.Height());
     if (!GoOnWhenTold())
         return 1;
-    Screen.RequestDisplayMode(savedWidth, savedHeight);
+    Screen.RestoreDisplayMode();
     Report("restored", Screen.Width(), Screen.Height());
     return GoOnWhenTold() ? 0 : 1;
 }

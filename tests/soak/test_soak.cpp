@@ -149,23 +149,28 @@ struct FlightPaths {
     }
 };
 
-// Records the display requests while passing them to the real display.
+// Records the display requests and restores while passing them to the real display.
 class RecordingPassThrough : public toolkit::DisplayBackend {
 public:
-    RecordingPassThrough(std::unique_ptr<toolkit::DisplayBackend> real, std::vector<toolkit::DisplaySize>& requests)
+    RecordingPassThrough(std::unique_ptr<toolkit::DisplayBackend> real, lab_test::RecordingDisplay::State& record)
         : real_(std::move(real))
-        , requests_(requests)
+        , record_(record)
     {}
     toolkit::DisplaySize PrimarySize() override { return real_->PrimarySize(); }
     void RequestSize(std::uint16_t width, std::uint16_t height) override
     {
-        requests_.push_back({width, height});
+        record_.Requests.push_back({width, height});
         real_->RequestSize(width, height);
+    }
+    void Restore() override
+    {
+        ++record_.Restores;
+        real_->Restore();
     }
 
 private:
     std::unique_ptr<toolkit::DisplayBackend> real_;
-    std::vector<toolkit::DisplaySize>& requests_;
+    lab_test::RecordingDisplay::State& record_;
 };
 
 // Calls back on every move of the widget it watches.
@@ -211,7 +216,8 @@ private:
     void StartSession();
     void EndSession();
     void WrapHandlers();
-    std::vector<toolkit::DisplaySize>& Requests();
+    // What the window asked of the display in this session.
+    lab_test::RecordingDisplay::State& DisplayRecord();
 
     // Actions.
     void Act(bool inFlight);
@@ -247,7 +253,7 @@ private:
     bool actionPending_ = false;
     bool checkedSinceReset_ = false;
     toolkit::DisplaySize startSize_;
-    std::vector<toolkit::DisplaySize> xcbRequests_;
+    lab_test::RecordingDisplay::State xcbDisplayRecord_;
     std::uint64_t logHash_ = 1469598103934665603ull;
 
     struct {
@@ -264,9 +270,9 @@ private:
     } stats_;
 };
 
-std::vector<toolkit::DisplaySize>& Soak::Requests()
+lab_test::RecordingDisplay::State& Soak::DisplayRecord()
 {
-    return options_.Xcb ? xcbRequests_ : lab_test::LabDisplay().Requests;
+    return options_.Xcb ? xcbDisplayRecord_ : lab_test::LabDisplay();
 }
 
 void Soak::Log(const QString& entry, bool numbered)
@@ -285,13 +291,13 @@ void Soak::Log(const QString& entry, bool numbered)
 void Soak::StartSession()
 {
     if (options_.Xcb) {
-        xcbRequests_.clear();
+        xcbDisplayRecord_ = {};
         toolkit::Application.Initialize();
         toolkit::Application.SetPacing(false);
         std::unique_ptr<toolkit::DisplayBackend> real = toolkit::CreateX11DisplayBackend();
         Expect(real != nullptr, "no XRandR backend on this display");
         startSize_ = real->PrimarySize();
-        toolkit::Screen.SetBackend(std::make_unique<RecordingPassThrough>(std::move(real), xcbRequests_));
+        toolkit::Screen.SetBackend(std::make_unique<RecordingPassThrough>(std::move(real), xcbDisplayRecord_));
         toolkit::Application.CreateForm(mainForm);
         mainForm->ShowFirstTime();
         Expect(QTest::qWaitForWindowExposed(mainForm), "the lab window was never exposed");
@@ -357,12 +363,12 @@ void Soak::EndSession()
     Log(QStringLiteral("|end|"), false);
     toolkit::Application.Run();
     Expect(mainForm == nullptr, "the window outlived the end of its run");
-    const std::vector<toolkit::DisplaySize>& requests = Requests();
-    Expect(requests.size() == 2, QStringLiteral("%1 display requests in one run, not 2").arg(requests.size()));
+    const std::vector<toolkit::DisplaySize>& requests = DisplayRecord().Requests;
+    Expect(requests.size() == 1, QStringLiteral("%1 display requests in one run, not 1").arg(requests.size()));
     Expect(requests[0].Width == 1600 && requests[0].Height == 900,
-           QStringLiteral("first display request %1x%2").arg(requests[0].Width).arg(requests[0].Height));
-    Expect(requests[1].Width == (startSize_.Width & 0xFFFF) && requests[1].Height == (startSize_.Height & 0xFFFF),
-           QStringLiteral("restoring display request %1x%2").arg(requests[1].Width).arg(requests[1].Height));
+           QStringLiteral("display request %1x%2").arg(requests[0].Width).arg(requests[0].Height));
+    const int restores = DisplayRecord().Restores;
+    Expect(restores == 1, QStringLiteral("%1 display restores in one run, not 1").arg(restores));
     toolkit::Screen.ResetBackend();
     if (options_.Xcb) {
         const auto settled = Clock::now() + kDisplaySettleLimit;

@@ -17,30 +17,43 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace lab_test {
 
-// Remembers every mode request and, like a display that can switch, takes the requested size.
+// Remembers every mode request and restore and, like a display that can switch, takes the requested size and
+// gives back the size the first request found.
 class RecordingDisplay : public toolkit::DisplayBackend {
 public:
     struct State {
         toolkit::DisplaySize Size{1920, 1080};
         bool Switches = true;
         std::vector<toolkit::DisplaySize> Requests;
+        int Restores = 0;
     };
 
     explicit RecordingDisplay(State& state) : state_(state) {}
     toolkit::DisplaySize PrimarySize() override { return state_.Size; }
     void RequestSize(std::uint16_t width, std::uint16_t height) override
     {
+        if (!sizeAtFirstRequest_)
+            sizeAtFirstRequest_ = state_.Size;
         state_.Requests.push_back({width, height});
         if (state_.Switches)
             state_.Size = {width, height};
     }
+    void Restore() override
+    {
+        ++state_.Restores;
+        if (sizeAtFirstRequest_)
+            state_.Size = *std::exchange(sizeAtFirstRequest_, std::nullopt);
+    }
 
 private:
     State& state_;
+    std::optional<toolkit::DisplaySize> sizeAtFirstRequest_;
 };
 
 // What a message box showed before it was answered.

@@ -884,7 +884,7 @@ void ExperimentPageTest::closeDuringAFlightEndsAfterItsLastStep()
     toolkit::Application.Run();
     QCOMPARE(events, QStringList({"closed", "flight ended after 1001 steps at 1095,573, shown 1", "destroy"}));
     QCOMPARE(mainForm, nullptr);
-    QCOMPARE(LabDisplay().Requests.size(), 2u);
+    QCOMPARE(LabDisplay().Restores, 1);
 }
 
 void ExperimentPageTest::throwPressDuringAFlightIsIgnored()

@@ -123,9 +123,8 @@ void WindowFrameTest::displayIsSwitchedOnceAtStartAndRestoredAfterHiding()
     };
     EndLab();
     QVERIFY(hiddenAtRestore);
-    QCOMPARE(display.Requests.size(), 2u);
-    QCOMPARE(display.Requests[1].Width, width & 0xFFFF);
-    QCOMPARE(display.Requests[1].Height, height & 0xFFFF);
+    QCOMPARE(display.Requests.size(), 1u);
+    QCOMPARE(display.Restores, 1);
     QCOMPARE(mainForm, nullptr);
 }
 
@@ -211,7 +210,7 @@ void WindowFrameTest::closeDuringAHandlerLetsItFinish()
     });
     toolkit::Application.Run();
     QCOMPARE(events, QStringList({"handler finished", "destroy"}));
-    QCOMPARE(display.Requests.size(), 2u);
+    QCOMPARE(display.Restores, 1);
     QCOMPARE(mainForm, nullptr);
 }
 
@@ -227,7 +226,7 @@ void WindowFrameTest::closeBeforeTheLoopShowsNothing()
     form->Close();
     toolkit::Application.Run();
     QVERIFY(!shownAtDestroy);
-    QCOMPARE(display.Requests.size(), 2u);
+    QCOMPARE(display.Restores, 1);
 }
 
 void WindowFrameTest::closeBoxEndsTheProgram()
@@ -237,7 +236,7 @@ void WindowFrameTest::closeBoxEndsTheProgram()
     QTimer::singleShot(0, form, [form] { QVERIFY(!form->close()); });
     toolkit::Application.Run();
     QCOMPARE(mainForm, nullptr);
-    QCOMPARE(display.Requests.size(), 2u);
+    QCOMPARE(display.Restores, 1);
 }
 
 void WindowFrameTest::escapeClosesAndStillReachesTheFocusedControl()

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The display-mode backends behind Screen and the display switch: the primary display's live size, and a
-// request for another size whose outcome is ignored.
+// The display-mode backends behind Screen and the display switch: the primary display's live size, a request
+// for another size whose outcome is ignored, and the display given back as the first request found it.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +18,15 @@ public:
     virtual ~DisplayBackend() = default;
     // The primary display's size as it is now, read afresh on every call.
     virtual DisplaySize PrimarySize() = 0;
-    // Asks for a mode of this size; a failure is ignored and leaves the display as it was.
+    // Asks for a mode of this size; a failure is ignored and leaves the display as it was. The first request
+    // saves the display as it finds it.
     virtual void RequestSize(std::uint16_t width, std::uint16_t height) = 0;
+    // Gives the display back as the first request found it; nothing when there was no request since the last
+    // restore.
+    virtual void Restore() = 0;
 };
 
-// Size from Qt's primary screen; requests nothing. For platforms without mode switching (offscreen, Wayland).
+// Size from Qt's primary screen; requests and restores nothing. For platforms without mode switching (offscreen, Wayland).
 std::unique_ptr<DisplayBackend> CreateQtDisplayBackend();
 
 #if defined(_WIN32)

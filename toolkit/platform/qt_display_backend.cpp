@@ -25,6 +25,7 @@ public:
     }
 
     void RequestSize(std::uint16_t, std::uint16_t) override {}
+    void Restore() override {}
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 // user32 display backend: a dynamic mode change (flags 0: not stored as the user's setting, not marked
 // temporary) whose result is ignored, and the size of the primary display as the system reports it. Such a
 // change outlives the process, so the first request starts the watcher that gives the size found then back
-// should the lab die, and a request for that size dismisses it.
+// should the lab die, and the restore dismisses it.
 #include "toolkit/platform/user32_display_backend.h"
 
 #include "toolkit/platform/display_backend.h"
@@ -42,10 +42,18 @@ public:
         }
         DEVMODEA mode = BuildDisplayModeRequest(width, height);
         ChangeDisplaySettingsA(&mode, 0);
-        if (width == saved_.Width && height == saved_.Height) {
-            watcher_->Dismiss();
-            watcher_.reset();
+    }
+
+    void Restore() override
+    {
+        if (!watcher_) {
+            return;
         }
+        DEVMODEA mode = BuildDisplayModeRequest(static_cast<std::uint16_t>(saved_.Width),
+                                                static_cast<std::uint16_t>(saved_.Height));
+        ChangeDisplaySettingsA(&mode, 0);
+        watcher_->Dismiss();
+        watcher_.reset();
     }
 
 private:

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Display backend for X11: reads the primary output's size and switches its mode through XRandR, on the
 // toolkit's shared connection to the server Qt draws on. With RandR 1.3 the switch changes the primary output's
-// CRTC (and the CRTCs cloning it) and the end gives the whole configuration saved at start back, with a watcher
-// process standing by should the lab die between the two; older servers get the RandR 1.1 size switch. Every
-// failure leaves the display as it was.
+// CRTC (and the CRTCs cloning it) and the restore gives the whole configuration saved at the first request
+// back, with a watcher process standing by should the lab die between the two; older servers get the RandR 1.1
+// size switch, and the size found at the first request back. Every failure leaves the display as it was.
 #include "toolkit/platform/display_backend.h"
 #include "toolkit/platform/x11_display_configuration.h"
 #include "toolkit/platform/x11_display_watcher.h"
@@ -59,30 +59,39 @@ public:
 
     void RequestSize(std::uint16_t width, std::uint16_t height) override
     {
+        if (!sizeAtFirstRequest_) {
+            sizeAtFirstRequest_ = PrimarySize();
+        }
         if (!(hasOutputs_ && RequestThroughCrtcs(width, height)) && hasRandr_) {
             SetScreenConfig(width, height);
         }
         XSync(display_, False);
     }
 
+    // The saved configuration, outputs beside the primary one included; where the CRTCs cannot take it back,
+    // the RandR 1.1 size switch to the primary size found at the first request, and the watcher stays on
+    // guard until the lab ends.
+    void Restore() override
+    {
+        if (!sizeAtFirstRequest_) {
+            return;
+        }
+        if (saved_ && saved_->Apply(display_)) {
+            watcher_->Dismiss();
+            watcher_.reset();
+            saved_.reset();
+        } else if (hasRandr_) {
+            SetScreenConfig(sizeAtFirstRequest_->Width, sizeAtFirstRequest_->Height);
+        }
+        sizeAtFirstRequest_.reset();
+        XSync(display_, False);
+    }
+
 private:
-    // RandR 1.3: the first request saves the whole configuration and starts the watcher before it switches;
-    // a request for the saved primary size gives the saved configuration back, outputs beside the primary one
-    // included. False when the CRTCs cannot do it.
+    // RandR 1.3: the first request saves the whole configuration and starts the watcher before it switches.
+    // False when the CRTCs cannot do it.
     bool RequestThroughCrtcs(int width, int height)
     {
-        if (saved_) {
-            const DisplaySize savedSize = saved_->PrimarySize();
-            if (savedSize.Width == width && savedSize.Height == height) {
-                if (!saved_->Apply(display_)) {
-                    return false;
-                }
-                watcher_->Dismiss();
-                watcher_.reset();
-                saved_.reset();
-                return true;
-            }
-        }
         const std::optional<x11::DisplayConfiguration> current = x11::DisplayConfiguration::Capture(display_);
         const std::optional<x11::DisplayConfiguration> target =
             current ? current->WithPrimaryMode(display_, width, height) : std::nullopt;
@@ -199,6 +208,7 @@ private:
     Window root_;
     bool hasRandr_ = false;
     bool hasOutputs_ = false;
+    std::optional<DisplaySize> sizeAtFirstRequest_;  // [px] primary; unset before a request and after a restore
     std::optional<x11::DisplayConfiguration> saved_;
     std::unique_ptr<x11::DisplayWatcher> watcher_;
 };

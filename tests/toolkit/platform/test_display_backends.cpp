@@ -212,8 +212,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (backend_ != nullptr && start_size_.Width > 0) {
-            backend_->RequestSize(start_size_.Width, start_size_.Height);
+        if (backend_ != nullptr) {
+            backend_->Restore();
         }
     }
 
@@ -341,7 +341,7 @@ private slots:
         QTest::newRow("1600x900") << 1600 << 900;
         QTest::newRow("1366x768") << 1366 << 768;
         QTest::newRow("1600x900 again") << 1600 << 900;
-        QTest::newRow("start size") << -1 << -1;
+        QTest::newRow("restored to the start size") << -1 << -1;
     }
     void switchesToListedModes()
     {
@@ -349,7 +349,11 @@ private slots:
         QFETCH(int, height);
         const DisplaySize target = width < 0 ? start_size_ : DisplaySize{width, height};
         QVERIFY2(XrandrModes().contains(Text(target)), qPrintable(Text(target) + " is not a mode of this server"));
-        backend_->RequestSize(target.Width, target.Height);
+        if (width < 0) {
+            backend_->Restore();
+        } else {
+            backend_->RequestSize(target.Width, target.Height);
+        }
         QCOMPARE(Text(XrandrCurrentSize()), Text(target));
         QCOMPARE(Text(backend_->PrimarySize()), Text(target));
         // Another connection, opened afterwards, agrees.
@@ -358,12 +362,11 @@ private slots:
     }
 
     // Xorg with the dummy driver, one output or a second one extended or cloned: the switch changes the primary
-    // output and its clones only, and the saved size brings every output back as it was.
+    // output and its clones only, and the restore brings every output back as it was.
     void wholeConfigurationComesBack()
     {
         const auto before = FreshConfiguration();
         QVERIFY(before.has_value());
-        const DisplaySize saved = backend_->PrimarySize();
         const QStringList monitors_before = XrandrMonitors();
         QVERIFY(!monitors_before.isEmpty());
         const QString primary_place = monitors_before.first().section('+', 1);
@@ -376,7 +379,7 @@ private slots:
         backend_->RequestSize(1600, 900);
         QCOMPARE(XrandrMonitors(), monitors_switched);
         QCOMPARE(Text(FreshConfiguration()->PrimarySize()), QStringLiteral("1600x900"));
-        backend_->RequestSize(saved.Width, saved.Height);
+        backend_->Restore();
         QCOMPARE(XrandrMonitors(), monitors_before);
         QVERIFY(FreshConfiguration() == before);
     }
@@ -395,7 +398,7 @@ private slots:
 
         backend_->RequestSize(1600, 900);
         QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == FreshConfiguration());
-        backend_->RequestSize(start_size_.Width, start_size_.Height);
+        backend_->Restore();
         QVERIFY(toolkit::x11::DisplayConfiguration::Capture(shared) == FreshConfiguration());
 
         QCOMPARE(QProcess::execute("xrandr", {"--fbmm", "123x45"}), 0);
@@ -412,11 +415,13 @@ private slots:
         QCOMPARE(Text(qt_backend->PrimarySize()), Text(XrandrCurrentSize()));
         qt_backend->RequestSize(1600, 900);
         QCOMPARE(Text(XrandrCurrentSize()), Text(start_size_));
+        qt_backend->Restore();
+        QCOMPARE(Text(XrandrCurrentSize()), Text(start_size_));
 
         backend_->RequestSize(1600, 900);
         QCOMPARE(Text(XrandrCurrentSize()), QStringLiteral("1600x900"));
         QTRY_COMPARE_WITH_TIMEOUT(Text(qt_backend->PrimarySize()), QStringLiteral("1600x900"), 5000);
-        backend_->RequestSize(start_size_.Width, start_size_.Height);
+        backend_->Restore();
         QTRY_COMPARE_WITH_TIMEOUT(Text(qt_backend->PrimarySize()), Text(start_size_), 5000);
     }
 
@@ -459,7 +464,7 @@ private slots:
     }
 
     // Xvfb: one fixed mode, no window manager.
-    void fixedModeIgnoresRequest()
+    void fixedModeIgnoresRequestAndRestore()
     {
         QCOMPARE(XrandrModes(), QStringList{Text(start_size_)});
         const XErrorHandler before = XSetErrorHandler(&TestHandler);
@@ -467,6 +472,8 @@ private slots:
         backend_->RequestSize(1600, 900);
         QCOMPARE(Text(XrandrCurrentSize()), Text(start_size_));
         QCOMPARE(Text(backend_->PrimarySize()), Text(start_size_));
+        backend_->Restore();
+        QCOMPARE(Text(XrandrCurrentSize()), Text(start_size_));
         QVERIFY(XSetErrorHandler(before) == &TestHandler);
         QCOMPARE(errors_seen_by_test_handler, 0);
     }
