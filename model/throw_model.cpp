@@ -19,8 +19,6 @@ namespace {
 constexpr double kLaunchSpeed = 10.0;  // [m/s]
 constexpr double kHalfGravity = 5.0;   // [m/s²]
 
-// The ball picture is 10 × 10 px; its middle lies on the trace point, 5 px right of and below its corner.
-
 std::string DegreesText(int32_t angle)
 {
     return std::to_string(angle) + " degrees";

@@ -142,7 +142,6 @@ inline void EndLab()
     toolkit::Screen.ResetBackend();
 }
 
-// The window's client area as painted now.
 // The window's component named `name`, the name of its field in the window definition; the test stops when
 // there is none.
 inline QWidget* Component(const TmainForm* form, const QString& name)
@@ -153,6 +152,7 @@ inline QWidget* Component(const TmainForm* form, const QString& name)
     return component;
 }
 
+// A widget as painted now: the window's client area, a page or a control.
 inline QImage Grab(QWidget* widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
