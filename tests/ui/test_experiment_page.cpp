@@ -35,6 +35,9 @@ constexpr std::chrono::duration<double> kDisplayFrame{1.0 / 60};  // [s] of a 60
 
 using Clock = std::chrono::steady_clock;
 
+// The panel's buttons that want an input first: the throw an angle, the check an answer.
+enum class Press { Throw, Check };
+
 std::vector<model::ThrowStep> FlightOf(int angle)
 {
     std::vector<model::ThrowStep> steps;
@@ -217,6 +220,8 @@ void CommitText(const QString& composing, const QString& committed, int replaced
 
 }  // namespace
 
+Q_DECLARE_METATYPE(Press)
+
 class ExperimentPageTest : public QObject {
     Q_OBJECT
 
@@ -232,12 +237,10 @@ private slots:
     void twoThrowsLeaveBothTracesAndTheBackgroundShowsThrough();
     void choosingTheChosenItemAgainKeepsTheBall();
     void resetClearsThePageButKeepsTheEntryColour();
-    void throwWithoutAngleOnlyReports_data();
-    void throwWithoutAngleOnlyReports();
+    void pressWithoutItsInputOnlyReports_data();
+    void pressWithoutItsInputOnlyReports();
     void checkShowsItsVerdict_data();
     void checkShowsItsVerdict();
-    void checkOfAnEmptyEntryOnlyReports_data();
-    void checkOfAnEmptyEntryOnlyReports();
     void pasteIsNotFiltered_data();
     void pasteIsNotFiltered();
     void textReachesTheEntryFiltered_data();
@@ -476,34 +479,6 @@ void ExperimentPageTest::resetClearsThePageButKeepsTheEntryColour()
     QCOMPARE(form_->Edit_d->FontColor(), toolkit::clRed);
 }
 
-void ExperimentPageTest::throwWithoutAngleOnlyReports_data()
-{
-    QTest::addColumn<bool>("afterReset");
-    QTest::newRow("at start") << false;
-    QTest::newRow("after a throw and a reset") << true;
-}
-
-void ExperimentPageTest::throwWithoutAngleOnlyReports()
-{
-    QFETCH(bool, afterReset);
-    if (afterReset) {
-        QVERIFY(ChooseAngle(form_, 4));
-        Throw(form_);
-        QTest::mouseClick(form_->SpeedButton1, Qt::LeftButton);
-    }
-    const QImage before = Overlay(form_).copy();
-    SeenMessageBox seen;
-    AnswerNextMessageBox(seen);
-    EventCounter moves(form_->Img_shar, QEvent::Move);
-    Throw(form_);
-    QVERIFY(seen.Shown);
-    QCOMPARE(seen.Text, QStringLiteral("Не установлен угол бросания!"));
-    QCOMPARE(moves.Count, 0);
-    QCOMPARE(form_->Img_shar->pos(), kBallRest);
-    QCOMPARE(Overlay(form_), before);
-    QVERIFY(form_->Img_vek->Picture().Empty());
-}
-
 void ExperimentPageTest::checkShowsItsVerdict_data()
 {
     QTest::addColumn<int>("index");
@@ -573,37 +548,65 @@ void ExperimentPageTest::checkShowsItsVerdict()
              qPrintable(QString("answer text spans %1..%2").arg(entryLeft).arg(entryRight)));
 }
 
-void ExperimentPageTest::checkOfAnEmptyEntryOnlyReports_data()
+void ExperimentPageTest::pressWithoutItsInputOnlyReports_data()
 {
-    QTest::addColumn<bool>("earlierVerdict");
-    QTest::newRow("no check before") << false;
-    QTest::newRow("after a correct check") << true;
+    QTest::addColumn<Press>("press");
+    QTest::addColumn<bool>("thrownAndReset");    // a throw at 75 degrees and a reset before the press
+    QTest::addColumn<int>("index");              // the angle item chosen before the press; -1: none
+    QTest::addColumn<QString>("checkedAnswer");  // a correct answer checked and erased before the press; empty: none
+    QTest::addColumn<QString>("message");
+    const QString noAngle = QStringLiteral("Не установлен угол бросания!");
+    const QString noAnswer = QStringLiteral("Не введен результат!");
+    QTest::newRow("throw without an angle, at start") << Press::Throw << false << -1 << "" << noAngle;
+    QTest::newRow("throw without an angle, after a throw and a reset") << Press::Throw << true << -1 << "" << noAngle;
+    QTest::newRow("check of an empty entry, no check before") << Press::Check << false << 2 << "" << noAnswer;
+    QTest::newRow("check of an empty entry, after a correct check") << Press::Check << false << 2 << "10" << noAnswer;
 }
 
-void ExperimentPageTest::checkOfAnEmptyEntryOnlyReports()
+void ExperimentPageTest::pressWithoutItsInputOnlyReports()
 {
-    QFETCH(bool, earlierVerdict);
-    QVERIFY(ChooseAngle(form_, 2));
-    if (earlierVerdict) {
-        QTest::keyClicks(form_->Edit_d, "10");
+    QFETCH(Press, press);
+    QFETCH(bool, thrownAndReset);
+    QFETCH(int, index);
+    QFETCH(QString, checkedAnswer);
+    QFETCH(QString, message);
+    if (thrownAndReset) {
+        QVERIFY(ChooseAngle(form_, 4));
+        Throw(form_);
+        QTest::mouseClick(form_->SpeedButton1, Qt::LeftButton);
+    }
+    if (index >= 0)
+        QVERIFY(ChooseAngle(form_, index));
+    if (!checkedAnswer.isEmpty()) {
+        QTest::keyClicks(form_->Edit_d, checkedAnswer);
         QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
-        QTest::keyClick(form_->Edit_d, Qt::Key_Backspace);
-        QTest::keyClick(form_->Edit_d, Qt::Key_Backspace);
+        for (int typed = 0; typed < checkedAnswer.size(); ++typed)
+            QTest::keyClick(form_->Edit_d, Qt::Key_Backspace);
         QCOMPARE(form_->Edit_d->text(), QString());
     }
+    const QImage overlay = Overlay(form_).copy();
     const QColor entryColour = form_->Edit_d->FontColor();
     const bool verdictShown = form_->Edit_prov->isVisible();
     const QString verdictText = form_->Edit_prov->text();
     SeenMessageBox seen;
     AnswerNextMessageBox(seen);
-    QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
+    EventCounter moves(form_->Img_shar, QEvent::Move);
+    QTest::mouseClick(press == Press::Throw ? form_->SB1 : form_->SpeedButton3, Qt::LeftButton);
     QVERIFY(seen.Shown);
-    QCOMPARE(seen.Text, QStringLiteral("Не введен результат!"));
+    QCOMPARE(seen.Text, message);
+
+    // Nothing else on the page changes: the ball stays at rest, the trace, the arrow, the entry and the verdict
+    // as they were.
+    QCOMPARE(moves.Count, 0);
+    QCOMPARE(form_->Img_shar->pos(), kBallRest);
+    QCOMPARE(Overlay(form_), overlay);
+    QCOMPARE(form_->Img_vek->Picture().Empty(), index < 0);
     QCOMPARE(form_->Edit_d->FontColor(), entryColour);
     QCOMPARE(form_->Edit_prov->isVisible(), verdictShown);
     QCOMPARE(form_->Edit_prov->text(), verdictText);
-    QCOMPARE(verdictShown, earlierVerdict);
-    QCOMPARE(entryColour == toolkit::clGreen, earlierVerdict);
+    // The verdict before the press was the one the row left: shown, and the entry green, after a correct check only.
+    QCOMPARE(verdictShown, !checkedAnswer.isEmpty());
+    QCOMPARE(entryColour == toolkit::clGreen, !checkedAnswer.isEmpty());
 }
 
 void ExperimentPageTest::pasteIsNotFiltered_data()
