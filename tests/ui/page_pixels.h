@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Helpers shared by the offscreen page tests: a page's widgets in paint order, exact colours, a desktop colour
-// scheme whose window colour is not white, and the check that a shown picture covers its box or lets the page
-// show through.
+// Helpers shared by the offscreen page tests: exact colours, a desktop colour scheme whose window colour is not
+// white, and the check that a shown picture covers its box or lets the page show through.
 #pragma once
 
 #include "lab_window_fixture.h"
@@ -22,16 +21,6 @@ inline QRgb Rgb(const QColor& colour)
 inline QRgb Pixel(const QImage& image, int x, int y)
 {
     return image.pixel(x, y) | 0xFF000000u;
-}
-
-// The widgets among a parent's children, in the order they are painted.
-inline QList<QWidget*> ChildWidgets(const QWidget* parent)
-{
-    QList<QWidget*> widgets;
-    for (QObject* child : parent->children())
-        if (auto* widget = qobject_cast<QWidget*>(child))
-            widgets << widget;
-    return widgets;
 }
 
 // Whether the box holds the colour in full somewhere: a text is drawn in that colour.

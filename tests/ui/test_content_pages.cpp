@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The title, theory and control-questions pages offscreen: frames, pictures and labels at their places and in
-// their paint order, the label layout (sizes, line breaks, kept blanks), fonts and colours, a desktop colour
-// scheme whose window colour is not white, and pages that neither take focus nor react to the mouse.
+// The title, theory and control-questions pages offscreen: frames, pictures and labels at their places (their
+// paint order with the other components' in the window layout tests), the label layout (sizes, line breaks, kept
+// blanks), fonts and colours, a desktop colour scheme whose window colour is not white, and pages that neither take
+// focus nor react to the mouse.
 #include "page_pixels.h"
 
 #include <QFontInfo>
@@ -39,8 +40,6 @@ private slots:
         QApplication::setPalette(defaultPalette_);
     }
 
-    void pagesHoldTheirElementsInTableOrder_data();
-    void pagesHoldTheirElementsInTableOrder();
     void framesOutlineExactlyTheirBox_data();
     void framesOutlineExactlyTheirBox();
     void formulaHidesItsPartOfTheFrameEdge();
@@ -71,28 +70,6 @@ private:
 
     QPalette defaultPalette_;
 };
-
-void ContentPagesTest::pagesHoldTheirElementsInTableOrder_data()
-{
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<QStringList>("elements");
-    QTest::newRow("title") << "GB0" << QStringList{"Shape1", "Image2", "Label1", "Image1"};
-    QTest::newRow("theory") << "GB1" << QStringList{"Shape2", "Label2", "Label3", "Shape3", "Label4",
-                                                    "Shape4", "Label6", "Label7", "Image6"};
-    QTest::newRow("questions") << "GB3" << QStringList{"Shape5", "Label8", "Label9",  "Label10", "Shape6",  "Label11",
-                                                       "Label5", "Shape7", "Label18", "Shape8",  "Label17", "Label19"};
-}
-
-void ContentPagesTest::pagesHoldTheirElementsInTableOrder()
-{
-    QFETCH(QString, page);
-    QFETCH(QStringList, elements);
-    TmainForm* form = StartLab();
-    QList<QWidget*> expected;
-    for (const QString& name : elements)
-        expected << Component(form, name);
-    QCOMPARE(ChildWidgets(Component(form, page)), expected);
-}
 
 void ContentPagesTest::framesOutlineExactlyTheirBox_data()
 {

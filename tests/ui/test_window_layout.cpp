@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The fixed parts of the window offscreen, read from the real widgets of the started window: the experiment
-// page's labels, rulers and pictures, its control panel (the group box, the angle group, the speed buttons, the
-// two entries), and the window's button column with the page marker and the hidden arrow store.
+// The fixed parts of the window offscreen, read from the real widgets of the started window: every page's
+// components in their paint order, the experiment page's labels, rulers and pictures, its control panel (the group
+// box, the angle group, the speed buttons, the two entries), and the window's button column with the page marker
+// and the hidden arrow store.
 #include "page_pixels.h"
 
 #include <QFontInfo>
@@ -29,6 +30,16 @@ std::pair<int, int> InkColumns(const QImage& image, QRect box)
                 break;
             }
     return {left, right};
+}
+
+// The widgets among a parent's children, in the order they are painted.
+QList<QWidget*> ChildWidgets(const QWidget* parent)
+{
+    QList<QWidget*> widgets;
+    for (QObject* child : parent->children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            widgets << widget;
+    return widgets;
 }
 
 // The widget alone, painted over the backdrop colour without its background: what it draws itself.
@@ -145,6 +156,12 @@ void WindowLayoutTest::componentsStandInTheirPaintOrder_data()
 {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QStringList>("children");
+    QTest::newRow("title page") << "GB0" << QStringList{"Shape1", "Image2", "Label1", "Image1"};
+    QTest::newRow("theory page") << "GB1" << QStringList{"Shape2", "Label2", "Label3", "Shape3", "Label4",
+                                                         "Shape4", "Label6", "Label7", "Image6"};
+    QTest::newRow("questions page") << "GB3"
+                                    << QStringList{"Shape5", "Label8", "Label9",  "Label10", "Shape6",  "Label11",
+                                                   "Label5", "Shape7", "Label18", "Shape8",  "Label17", "Label19"};
     // The ball is brought to the front when the page is prepared.
     QTest::newRow("experiment page") << "GB2" << QStringList{"Img_lin1",  "Image5",  "Label13", "Label14", "Label15",
                                                              "Label16",   "Label21", "Label22", "Label23", "Img_vek",
