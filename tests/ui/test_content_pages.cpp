@@ -27,6 +27,15 @@ QWidget* TopmostAt(QWidget* page, QPoint point)
     return topmost;
 }
 
+// One row for each content page, the name of its box in the column "page".
+void AddPageRows()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("title") << "GB0";
+    QTest::newRow("theory") << "GB1";
+    QTest::newRow("questions") << "GB3";
+}
+
 }  // namespace
 
 class ContentPagesTest : public QObject {
@@ -457,10 +466,7 @@ void ContentPagesTest::questionHeadingsUseTheNumeroSign()
 
 void ContentPagesTest::nothingTakesFocusOrTheMouse_data()
 {
-    QTest::addColumn<QString>("page");
-    QTest::newRow("title") << "GB0";
-    QTest::newRow("theory") << "GB1";
-    QTest::newRow("questions") << "GB3";
+    AddPageRows();
 }
 
 // Counts the mouse presses that reach the widgets it watches.
@@ -507,10 +513,7 @@ void ContentPagesTest::nothingTakesFocusOrTheMouse()
 
 void ContentPagesTest::showingAPageAgainGivesTheSamePixels_data()
 {
-    QTest::addColumn<QString>("page");
-    QTest::newRow("title") << "GB0";
-    QTest::newRow("theory") << "GB1";
-    QTest::newRow("questions") << "GB3";
+    AddPageRows();
 }
 
 void ContentPagesTest::showingAPageAgainGivesTheSamePixels()

@@ -29,8 +29,7 @@ struct DisplayCloser {
 };
 using XConnection = std::unique_ptr<Display, DisplayCloser>;
 
-// What the server says, through a tool that shares no code with the backends.
-// xrandr's report; empty when it fails.
+// xrandr's report: what the server says, through a tool that shares no code with the backends; empty when it fails.
 QString Xrandr(const QString& argument)
 {
     QProcess xrandr;
