@@ -502,7 +502,7 @@ void PictureDecodingTest::jpegPixels()
     QCOMPARE(picture.Pixels().format(), QImage::Format_RGB32);
     QCOMPARE(QSize(picture.Width(), picture.Height()), size);
     CheckProbes(picture.Pixels(), probes, 3);
-    QCOMPARE(picture.TransparentColor(), std::optional<QRgb>());
+    QVERIFY(!picture.TransparentColor().has_value());
 
     const std::unique_ptr<toolkit::TGraphic> copy = picture.Clone();
     QVERIFY(dynamic_cast<toolkit::TJPEGImage*>(copy.get()) != nullptr);
