@@ -3,8 +3,8 @@
 // TSpeedButton is a drawn button that takes no focus and answers to the mouse only.
 #pragma once
 
-#include "toolkit/bounds.h"
-#include "toolkit/font.h"
+#include "toolkit/values/bounds.h"
+#include "toolkit/values/font.h"
 
 #include <QPushButton>
 

@@ -4,8 +4,8 @@
 // a character at a time, so that OnKeyPress judges each against the text the ones before it left.
 #include "toolkit/edit.h"
 
-#include "toolkit/colors.h"
 #include "toolkit/typed_character.h"
+#include "toolkit/values/colors.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

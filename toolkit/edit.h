@@ -5,8 +5,8 @@
 // entry takes no drops, which would bring text in past OnKeyPress.
 #pragma once
 
-#include "toolkit/bounds.h"
-#include "toolkit/font.h"
+#include "toolkit/values/bounds.h"
+#include "toolkit/values/font.h"
 
 #include <QLineEdit>
 

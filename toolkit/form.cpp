@@ -4,10 +4,10 @@
 
 #include "toolkit/application.h"
 #include "toolkit/clipping.h"
-#include "toolkit/colors.h"
 #include "toolkit/image.h"
 #include "toolkit/screen.h"
 #include "toolkit/typed_character.h"
+#include "toolkit/values/colors.h"
 #if defined(_WIN32)
 #include "toolkit/platform/windows_window_style.h"
 #else

@@ -5,7 +5,7 @@
 #include "toolkit/group_box.h"
 
 #include "toolkit/accessibility.h"
-#include "toolkit/colors.h"
+#include "toolkit/values/colors.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -2,8 +2,8 @@
 // A framed box with a caption in its frame; the window's pages and the experiment's control panel.
 #pragma once
 
-#include "toolkit/bounds.h"
-#include "toolkit/font.h"
+#include "toolkit/values/bounds.h"
+#include "toolkit/values/font.h"
 
 #include <QGroupBox>
 

@@ -4,8 +4,8 @@
 // its canvas gives it a bitmap of its own size. It takes no focus and lets the mouse through.
 #pragma once
 
-#include "toolkit/bounds.h"
 #include "toolkit/pictures/picture.h"
+#include "toolkit/values/bounds.h"
 
 #include <QImage>
 #include <QWidget>

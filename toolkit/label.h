@@ -4,9 +4,9 @@
 // its given width. Opaque labels fill their box with their colour first; transparent ones let the page show.
 #pragma once
 
-#include "toolkit/bounds.h"
-#include "toolkit/colors.h"
-#include "toolkit/font.h"
+#include "toolkit/values/bounds.h"
+#include "toolkit/values/colors.h"
+#include "toolkit/values/font.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 // the user chooses an item that was not chosen; setting ItemIndex from code runs nothing.
 #pragma once
 
-#include "toolkit/bounds.h"
 #include "toolkit/group_box.h"
+#include "toolkit/values/bounds.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // TShape paints itself; it takes no focus and lets the mouse through.
 #include "toolkit/shape.h"
 
-#include "toolkit/colors.h"
+#include "toolkit/values/colors.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 // A rectangular frame: a one-pixel grey outline on the outermost pixels of its box, white inside.
 #pragma once
 
-#include "toolkit/bounds.h"
+#include "toolkit/values/bounds.h"
 
 #include <QWidget>
 

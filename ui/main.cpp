@@ -11,11 +11,11 @@
 #include "model/throw_model.h"
 #include "toolkit/accessibility.h"
 #include "toolkit/application.h"
-#include "toolkit/colors.h"
 #include "toolkit/message_box.h"
 #include "toolkit/pacer.h"
 #include "toolkit/screen.h"
 #include "toolkit/typed_character.h"
+#include "toolkit/values/colors.h"
 
 #include <QScopedValueRollback>
 
