@@ -12,12 +12,12 @@
 // each phase of building the window after "detail<TAB>page: component<TAB>ms" lines for its components, in
 // definition order, and "memory<TAB>what<TAB>KiB" for what building the window added.
 #include "toolkit/application.h"
+#include "toolkit/controls/group_box.h"
+#include "toolkit/controls/image.h"
+#include "toolkit/controls/label.h"
 #include "toolkit/pictures/bitmap.h"
 #include "toolkit/pictures/jpeg_image.h"
 #include "toolkit/platform/display_backend.h"
-#include "toolkit/group_box.h"
-#include "toolkit/image.h"
-#include "toolkit/label.h"
 #include "toolkit/screen.h"
 #include "ui/main.h"
 

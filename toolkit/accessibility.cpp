@@ -16,15 +16,15 @@
 // nameable notification object, which each announcement renames and shows again.
 #include "toolkit/accessibility.h"
 
-#include "toolkit/button.h"
-#include "toolkit/clipping.h"
-#include "toolkit/edit.h"
+#include "toolkit/controls/button.h"
+#include "toolkit/controls/clipping.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/group_box.h"
+#include "toolkit/controls/image.h"
+#include "toolkit/controls/label.h"
+#include "toolkit/controls/radio_group.h"
+#include "toolkit/controls/shape.h"
 #include "toolkit/form.h"
-#include "toolkit/group_box.h"
-#include "toolkit/image.h"
-#include "toolkit/label.h"
-#include "toolkit/radio_group.h"
-#include "toolkit/shape.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "toolkit/application.h"
 
 #include "toolkit/accessibility.h"
-#include "toolkit/caption_style.h"
+#include "toolkit/controls/caption_style.h"
 #include "toolkit/form.h"
-#include "toolkit/qt_translation.h"
 #include "toolkit/platform/termination_signals.h"
+#include "toolkit/qt_translation.h"
 #if defined(_WIN32)
 #include "toolkit/platform/windows_display_watcher.h"
 #include "toolkit/platform/windows_instance.h"

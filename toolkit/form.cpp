@@ -3,10 +3,10 @@
 #include "toolkit/form.h"
 
 #include "toolkit/application.h"
-#include "toolkit/clipping.h"
-#include "toolkit/image.h"
+#include "toolkit/controls/clipping.h"
+#include "toolkit/controls/image.h"
+#include "toolkit/controls/typed_character.h"
 #include "toolkit/screen.h"
-#include "toolkit/typed_character.h"
 #include "toolkit/values/colors.h"
 #if defined(_WIN32)
 #include "toolkit/platform/windows_window_style.h"

@@ -3,7 +3,7 @@
 // and the verdict field.
 #pragma once
 
-#include "toolkit/edit.h"
+#include "toolkit/controls/edit.h"
 #include "toolkit/values/alignment.h"
 
 namespace edit_interceptor {

@@ -11,10 +11,10 @@
 #include "model/throw_model.h"
 #include "toolkit/accessibility.h"
 #include "toolkit/application.h"
+#include "toolkit/controls/typed_character.h"
 #include "toolkit/message_box.h"
 #include "toolkit/pacer.h"
 #include "toolkit/screen.h"
-#include "toolkit/typed_character.h"
 #include "toolkit/values/colors.h"
 
 #include <QScopedValueRollback>

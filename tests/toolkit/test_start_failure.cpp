@@ -2,8 +2,8 @@
 // A form whose picture cannot be read ends the start plainly: exit code 1 and one line naming the picture,
 // instead of an uncaught exception that aborts with a core dump.
 #include "toolkit/application.h"
+#include "toolkit/controls/image.h"
 #include "toolkit/form.h"
-#include "toolkit/image.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -6,7 +6,7 @@
 
 #include "lab_window_fixture.h"
 
-#include "toolkit/image.h"
+#include "toolkit/controls/image.h"
 #include "toolkit/values/colors.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TButton and TSpeedButton on QPushButton.
-#include "toolkit/button.h"
+#include "toolkit/controls/button.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Maps Qt key events to typed characters.
-#include "toolkit/typed_character.h"
+#include "toolkit/controls/typed_character.h"
 
 namespace toolkit {
 

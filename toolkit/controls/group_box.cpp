@@ -2,7 +2,7 @@
 // TGroupBox paints itself on the window colour: an etched frame whose top runs through the middle of the caption
 // line, and the caption in its own text cell at the top left. The styles' group-box frames tint the inside of
 // the box, and the pages' content is laid out against the plain window colour.
-#include "toolkit/group_box.h"
+#include "toolkit/controls/group_box.h"
 
 #include "toolkit/accessibility.h"
 #include "toolkit/values/colors.h"

@@ -2,9 +2,9 @@
 // TEdit on QLineEdit. A Qt key event's character cannot be changed, so a replaced character is inserted in
 // its place, which replaces the selection as the typed one would have; committed text is inserted the same way,
 // a character at a time, so that OnKeyPress judges each against the text the ones before it left.
-#include "toolkit/edit.h"
+#include "toolkit/controls/edit.h"
 
-#include "toolkit/typed_character.h"
+#include "toolkit/controls/typed_character.h"
 #include "toolkit/values/colors.h"
 
 #include <QInputMethodEvent>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TImage paints its picture; a change of pixels repaints only their rectangle.
-#include "toolkit/image.h"
+#include "toolkit/controls/image.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // CaptionStyle: push button captions over the button's whole height.
-#include "toolkit/caption_style.h"
+#include "toolkit/controls/caption_style.h"
 
 #include <QStyleOption>
 

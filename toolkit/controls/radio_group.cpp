@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TRadioGroup: our group box with a QButtonGroup of explicit ids 0 .. n - 1.
-#include "toolkit/radio_group.h"
+#include "toolkit/controls/radio_group.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>

@@ -3,7 +3,7 @@
 // the user chooses an item that was not chosen; setting ItemIndex from code runs nothing.
 #pragma once
 
-#include "toolkit/group_box.h"
+#include "toolkit/controls/group_box.h"
 #include "toolkit/values/bounds.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ClippedAway: the widget's box cut by each enclosing box up to the window.
-#include "toolkit/clipping.h"
+#include "toolkit/controls/clipping.h"
 
 #include <QWidget>
 

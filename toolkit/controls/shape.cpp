@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TShape paints itself; it takes no focus and lets the mouse through.
-#include "toolkit/shape.h"
+#include "toolkit/controls/shape.h"
 
 #include "toolkit/values/colors.h"
 

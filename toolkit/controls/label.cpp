@@ -3,7 +3,7 @@
 // designed with whole-pixel glyph advances, a line height of the font's height rounded up and line widths that
 // count the blank at a wrap, so the label measures its text that way: with fractional advances long lines come
 // out a few pixels wider and wrap early.
-#include "toolkit/label.h"
+#include "toolkit/controls/label.h"
 
 #include <QPainter>
 #include <QRegularExpression>
