@@ -2,7 +2,7 @@
 // TApplication on QApplication.
 #include "toolkit/application.h"
 
-#include "toolkit/accessibility.h"
+#include "toolkit/accessibility/accessibility.h"
 #include "toolkit/controls/caption_style.h"
 #include "toolkit/form.h"
 #include "toolkit/platform/termination_signals.h"

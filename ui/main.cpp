@@ -9,7 +9,7 @@
 #include "model/page_geometry.h"
 #include "model/ruler_reading.h"
 #include "model/throw_model.h"
-#include "toolkit/accessibility.h"
+#include "toolkit/accessibility/accessibility.h"
 #include "toolkit/application.h"
 #include "toolkit/controls/typed_character.h"
 #include "toolkit/message_box.h"

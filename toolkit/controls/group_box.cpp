@@ -4,7 +4,7 @@
 // the box, and the pages' content is laid out against the plain window colour.
 #include "toolkit/controls/group_box.h"
 
-#include "toolkit/accessibility.h"
+#include "toolkit/accessibility/accessibility.h"
 #include "toolkit/values/colors.h"
 
 #include <QPaintEvent>

@@ -14,7 +14,7 @@
 // Announcements: Qt 6.4 has no announcement event, and AT-SPI screen readers (Orca) present on their own,
 // outside the focus, an object of the role "notification" that becomes showing. The window therefore holds one
 // nameable notification object, which each announcement renames and shows again.
-#include "toolkit/accessibility.h"
+#include "toolkit/accessibility/accessibility.h"
 
 #include "toolkit/controls/button.h"
 #include "toolkit/controls/clipping.h"
