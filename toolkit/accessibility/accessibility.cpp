@@ -384,18 +384,8 @@ protected:
     }
 };
 
-}  // namespace
-
-void InstallAccessibility()
-{
-    QAccessible::installFactory(ToolkitAccessible);
-    if (!qApp->findChild<QObject*>(kShowWatcherName, Qt::FindDirectChildrenOnly)) {
-        auto* watcher = new ShowWatcher;
-        watcher->setParent(qApp);
-        qApp->installEventFilter(watcher);
-    }
-}
-
+// Tells screen readers that box and the controls in it have come into view or gone out of it: after a change of
+// the box's size that clips them away or brings them back.
 void NotifyViewChanged(QWidget& box)
 {
     if (!QAccessible::isActive())
@@ -410,6 +400,19 @@ void NotifyViewChanged(QWidget& box)
         QAccessible::updateAccessibility(&stateChange);
         // AT-SPI learns of "showing" from these two.
         Notify(widget, ClippedAway(*widget) ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+    }
+}
+
+}  // namespace
+
+void InstallAccessibility()
+{
+    QAccessible::installFactory(ToolkitAccessible);
+    TGroupBox::SetViewChangedHook(NotifyViewChanged);
+    if (!qApp->findChild<QObject*>(kShowWatcherName, Qt::FindDirectChildrenOnly)) {
+        auto* watcher = new ShowWatcher;
+        watcher->setParent(qApp);
+        qApp->installEventFilter(watcher);
     }
 }
 

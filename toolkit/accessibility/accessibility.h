@@ -11,12 +11,9 @@ class QWidget;
 
 namespace toolkit {
 
-// Registers the toolkit's accessibility with Qt (the QApplication must exist); calling it again changes nothing.
+// Registers the toolkit's accessibility with Qt (the QApplication must exist), and has the group boxes tell it
+// when their controls come into view or go out of it; calling it again changes nothing.
 void InstallAccessibility();
-
-// Tells screen readers that box and the controls in it have come into view or gone out of it: after a change of
-// the box's size that clips them away or brings them back.
-void NotifyViewChanged(QWidget& box);
 
 // Has screen readers say text at once, wherever the keyboard focus is: for what appears or changes outside the
 // focus. `window` is the form the text belongs to.

@@ -4,7 +4,6 @@
 // the box, and the pages' content is laid out against the plain window colour.
 #include "toolkit/controls/group_box.h"
 
-#include "toolkit/accessibility/accessibility.h"
 #include "toolkit/values/colors.h"
 
 #include <QPaintEvent>
@@ -19,7 +18,14 @@ namespace {
 
 constexpr int kCaptionLeft = 8;  // [px]
 
+TGroupBox::ViewChangedHook viewChanged = nullptr;
+
 }  // namespace
+
+void TGroupBox::SetViewChangedHook(ViewChangedHook hook)
+{
+    viewChanged = hook;
+}
 
 TGroupBox::TGroupBox(QWidget* parent, const TGroupBoxProps& props) : QGroupBox(props.Caption, parent)
 {
@@ -68,10 +74,9 @@ void TGroupBox::paintEvent(QPaintEvent* event)
 void TGroupBox::resizeEvent(QResizeEvent* event)
 {
     QGroupBox::resizeEvent(event);
-    // A page is hidden by its width alone: screen readers must learn that its controls came or went.
     const QSize before = event->oldSize();
-    if (before.isValid() && before.isEmpty() != event->size().isEmpty())
-        NotifyViewChanged(*this);
+    if (viewChanged && before.isValid() && before.isEmpty() != event->size().isEmpty())
+        viewChanged(*this);
 }
 
 }  // namespace toolkit
