@@ -16,6 +16,7 @@
 // nameable notification object, which each announcement renames and shows again.
 #include "toolkit/accessibility/accessibility.h"
 
+#include "toolkit/application/form.h"
 #include "toolkit/controls/button.h"
 #include "toolkit/controls/clipping.h"
 #include "toolkit/controls/edit.h"
@@ -24,7 +25,6 @@
 #include "toolkit/controls/label.h"
 #include "toolkit/controls/radio_group.h"
 #include "toolkit/controls/shape.h"
-#include "toolkit/form.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ShowMessage on QMessageBox.
-#include "toolkit/message_box.h"
+#include "toolkit/application/message_box.h"
 
-#include "toolkit/application.h"
-#include "toolkit/form.h"
+#include "toolkit/application/application.h"
+#include "toolkit/application/form.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TApplication on QApplication.
-#include "toolkit/application.h"
+#include "toolkit/application/application.h"
 
 #include "toolkit/accessibility/accessibility.h"
+#include "toolkit/application/form.h"
+#include "toolkit/application/qt_translation.h"
 #include "toolkit/controls/caption_style.h"
-#include "toolkit/form.h"
 #include "toolkit/platform/termination_signals.h"
-#include "toolkit/qt_translation.h"
 #if defined(_WIN32)
 #include "toolkit/platform/windows_display_watcher.h"
 #include "toolkit/platform/windows_instance.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TPacer on the application's WaitUntil, waking on a grid of display frames.
-#include "toolkit/pacer.h"
+#include "toolkit/application/pacer.h"
 
-#include "toolkit/application.h"
+#include "toolkit/application/application.h"
 
 namespace toolkit {
 

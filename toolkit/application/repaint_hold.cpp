@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TRepaintHold as an application-wide filter of Qt's widget repaint requests.
-#include "toolkit/repaint_hold.h"
+#include "toolkit/application/repaint_hold.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Picks the display backend for the platform Qt runs on: XRandR on X11, user32 on Windows, Qt's own screen
 // size (and no mode switching) anywhere else.
-#include "toolkit/screen.h"
+#include "toolkit/application/screen.h"
 
 // Qt is asked only which platform it runs on, to tell X11 from the rest; on Windows the screen needs none of it.
 #if !defined(_WIN32)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A form whose picture cannot be read ends the start plainly: exit code 1 and one line naming the picture,
 // instead of an uncaught exception that aborts with a core dump.
-#include "toolkit/application.h"
+#include "toolkit/application/application.h"
+#include "toolkit/application/form.h"
 #include "toolkit/controls/image.h"
-#include "toolkit/form.h"
 
 #include <QApplication>
 #include <QProcess>

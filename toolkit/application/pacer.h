@@ -6,7 +6,7 @@
 // one display frame are put on the screen together, with one repaint.
 #pragma once
 
-#include "toolkit/repaint_hold.h"
+#include "toolkit/application/repaint_hold.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // InstallQtTranslation from Qt's translations folder.
-#include "toolkit/qt_translation.h"
+#include "toolkit/application/qt_translation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TForm on a top-level QWidget holding a QScrollArea.
-#include "toolkit/form.h"
+#include "toolkit/application/form.h"
 
-#include "toolkit/application.h"
+#include "toolkit/application/application.h"
+#include "toolkit/application/screen.h"
 #include "toolkit/controls/clipping.h"
 #include "toolkit/controls/image.h"
 #include "toolkit/controls/typed_character.h"
-#include "toolkit/screen.h"
 #include "toolkit/values/colors.h"
 #if defined(_WIN32)
 #include "toolkit/platform/windows_window_style.h"
