@@ -168,6 +168,7 @@ void TApplication::Adopt(TForm* form, std::function<void()> clearReference)
     if (!mainForm_) {
         mainForm_ = form;
         clearMainFormReference_ = std::move(clearReference);
+        form->BecomeMainForm([this] { Terminate(); });
     }
     form->DoCreate();
 }

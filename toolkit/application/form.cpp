@@ -2,7 +2,6 @@
 // TForm on a top-level QWidget holding a QScrollArea.
 #include "toolkit/application/form.h"
 
-#include "toolkit/application/application.h"
 #include "toolkit/application/screen.h"
 #include "toolkit/controls/clipping.h"
 #include "toolkit/controls/image.h"
@@ -122,8 +121,8 @@ void TForm::SetOuterSize(int width, int height)
 
 void TForm::Close()
 {
-    if (Application.MainForm() == this)
-        Application.Terminate();
+    if (endProgram_)
+        endProgram_();
     else
         hide();
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QAbstractNativeEventFilter;
 class QScrollArea;
@@ -47,6 +48,8 @@ public:
     void Close();
 
     // Called by the application object.
+    // Makes this the main form, whose Close calls `endProgram`.
+    void BecomeMainForm(std::function<void()> endProgram) { endProgram_ = std::move(endProgram); }
     // Waits for the pictures of the form's controls still being decoded; throws PictureError for one that
     // cannot be.
     void FinishLoading() const;
@@ -101,6 +104,7 @@ private:
     QPoint placed_;           // [px] where the frame's top-left corner was put at the first show
     bool described_ = false;  // the window manager has been told about the native window as it is now
     std::unique_ptr<QAbstractNativeEventFilter> windowWatch_;  // what the window system tells of the window
+    std::function<void()> endProgram_;                         // of the main form: what its Close does
 };
 
 }  // namespace toolkit
