@@ -16,7 +16,6 @@
 // nameable notification object, which each announcement renames and shows again.
 #include "toolkit/accessibility/accessibility.h"
 
-#include "toolkit/application/form.h"
 #include "toolkit/controls/button.h"
 #include "toolkit/controls/clipping.h"
 #include "toolkit/controls/edit.h"
@@ -36,6 +35,9 @@ namespace toolkit {
 namespace {
 
 const QString kAnnouncerName = QStringLiteral("toolkit_announcer");
+
+// The form's class, as the application object named it when it installed the accessibility.
+const QMetaObject* formClass = nullptr;
 
 // Qt's widget state, with a control out of view that its boxes clip away.
 class ClippedAccessible : public QAccessibleWidget {
@@ -318,7 +320,7 @@ QAccessibleInterface* ToolkitAccessible(const QString& className, QObject* objec
     if (!object->isWidgetType())
         return object->objectName() == kAnnouncerName ? new NotificationAccessible(object) : nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (Is(className, TForm::staticMetaObject))
+    if (Is(className, *formClass))
         return new WindowAccessible(widget);
     if (Is(className, TLabel::staticMetaObject))
         return new OwnNameAccessible(widget, QAccessible::StaticText, LabelName);
@@ -405,8 +407,9 @@ void NotifyViewChanged(QWidget& box)
 
 }  // namespace
 
-void InstallAccessibility()
+void InstallAccessibility(const QMetaObject& form)
 {
+    formClass = &form;
     QAccessible::installFactory(ToolkitAccessible);
     TGroupBox::SetViewChangedHook(NotifyViewChanged);
     if (!qApp->findChild<QObject*>(kShowWatcherName, Qt::FindDirectChildrenOnly)) {

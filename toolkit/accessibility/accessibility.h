@@ -6,14 +6,16 @@
 // by its width) is not on screen, although Qt counts it visible: it reports neither "showing" nor "visible".
 #pragma once
 
+struct QMetaObject;
 class QString;
 class QWidget;
 
 namespace toolkit {
 
-// Registers the toolkit's accessibility with Qt (the QApplication must exist), and has the group boxes tell it
-// when their controls come into view or go out of it; calling it again changes nothing.
-void InstallAccessibility();
+// Registers the toolkit's accessibility with Qt (the QApplication must exist): the widgets of class `form` (the
+// application object's forms) read as frames named by their captions and hold the announcements, and the group
+// boxes tell it when their controls come into view or go out of it. Calling it again changes nothing.
+void InstallAccessibility(const QMetaObject& form);
 
 // Has screen readers say text at once, wherever the keyboard focus is: for what appears or changes outside the
 // focus. `window` is the form the text belongs to.

@@ -147,7 +147,7 @@ void TApplication::Initialize()
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new CaptionStyle);
     InstallQtTranslation();
-    InstallAccessibility();
+    InstallAccessibility(TForm::staticMetaObject);
     InstallTerminationSignals([this] {
         if (mainForm_)
             mainForm_->Close();
