@@ -23,8 +23,8 @@ public:
     TGroupBox(QWidget* parent, const TGroupBoxProps& props);
 
     // Called when a change of a box's size clips the controls in it away or brings them back (a page is hidden
-    // by its width alone). The accessibility part sets it when it is installed, so that screen readers learn
-    // that those controls came or went; until then nobody is told.
+    // by its width alone). The accessibility sets it when it is installed, so that screen readers learn that
+    // those controls came or went; until then nobody is told.
     using ViewChangedHook = void (*)(QWidget& box);
     static void SetViewChangedHook(ViewChangedHook hook);
 
