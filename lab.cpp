@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Entry point of the projectile lab.
-#include "toolkit/application.h"
+#include "toolkit/application/application.h"
 #include "ui/main.h"
 
 int main(int, char**)

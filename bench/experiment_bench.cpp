@@ -4,8 +4,8 @@
 // with the whole overlay repainted every step, and the processor time a paced 45-degree flight takes: in all,
 // per display frame it was shown in and per step, and what waking up for a frame costs by itself.
 #include "model/throw_model.h"
-#include "toolkit/application.h"
-#include "toolkit/pacer.h"
+#include "toolkit/application/application.h"
+#include "toolkit/application/pacer.h"
 #include "ui/main.h"
 
 #include <QCoreApplication>

@@ -11,14 +11,14 @@
 // phase, "phase<TAB>name<TAB>ms<TAB>resident KiB after it" (empty where the phase's own figure cannot be told),
 // each phase of building the window after "detail<TAB>page: component<TAB>ms" lines for its components, in
 // definition order, and "memory<TAB>what<TAB>KiB" for what building the window added.
-#include "toolkit/application.h"
+#include "toolkit/application/application.h"
+#include "toolkit/application/screen.h"
+#include "toolkit/controls/group_box.h"
+#include "toolkit/controls/image.h"
+#include "toolkit/controls/label.h"
 #include "toolkit/pictures/bitmap.h"
 #include "toolkit/pictures/jpeg_image.h"
 #include "toolkit/platform/display_backend.h"
-#include "toolkit/group_box.h"
-#include "toolkit/image.h"
-#include "toolkit/label.h"
-#include "toolkit/screen.h"
 #include "ui/main.h"
 
 #include "startup/phase_clock.h"

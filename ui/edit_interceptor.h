@@ -3,8 +3,8 @@
 // and the verdict field.
 #pragma once
 
-#include "toolkit/alignment.h"
-#include "toolkit/edit.h"
+#include "toolkit/controls/edit.h"
+#include "toolkit/values/alignment.h"
 
 namespace edit_interceptor {
 

@@ -9,13 +9,13 @@
 #include "model/page_geometry.h"
 #include "model/ruler_reading.h"
 #include "model/throw_model.h"
-#include "toolkit/accessibility.h"
-#include "toolkit/application.h"
-#include "toolkit/colors.h"
-#include "toolkit/message_box.h"
-#include "toolkit/pacer.h"
-#include "toolkit/screen.h"
-#include "toolkit/typed_character.h"
+#include "toolkit/accessibility/accessibility.h"
+#include "toolkit/application/application.h"
+#include "toolkit/application/message_box.h"
+#include "toolkit/application/pacer.h"
+#include "toolkit/application/screen.h"
+#include "toolkit/controls/typed_character.h"
+#include "toolkit/values/colors.h"
 
 #include <QScopedValueRollback>
 

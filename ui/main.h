@@ -3,13 +3,13 @@
 // buttons, the experiment's throw, reset and check, and the display switch to 1600 x 900 while it runs.
 #pragma once
 
-#include "toolkit/button.h"
-#include "toolkit/form.h"
-#include "toolkit/group_box.h"
-#include "toolkit/image.h"
-#include "toolkit/label.h"
-#include "toolkit/radio_group.h"
-#include "toolkit/shape.h"
+#include "toolkit/application/form.h"
+#include "toolkit/controls/button.h"
+#include "toolkit/controls/group_box.h"
+#include "toolkit/controls/image.h"
+#include "toolkit/controls/label.h"
+#include "toolkit/controls/radio_group.h"
+#include "toolkit/controls/shape.h"
 #include "ui/edit_interceptor.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "model/lab_angles.h"
 #include "model/page_geometry.h"
-#include "toolkit/colors.h"
+#include "toolkit/values/colors.h"
 
 using namespace toolkit;
 

@@ -3,7 +3,7 @@
 // the user32 backend, used as the window uses it at start (ask for 1600 x 900) and at the end (restore), with the
 // size found at start reported first. After each step it prints the size it reads and waits for a line on its input, so that
 // the display can be looked at from outside while the program still runs.
-#include "toolkit/screen.h"
+#include "toolkit/application/screen.h"
 
 #include <cstdint>
 #include <cstdio>

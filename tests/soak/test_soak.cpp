@@ -11,7 +11,7 @@
 
 #include "model/answer_check.h"
 #include "model/throw_model.h"
-#include "toolkit/colors.h"
+#include "toolkit/values/colors.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

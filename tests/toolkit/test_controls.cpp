@@ -2,10 +2,10 @@
 // The controls the experiment page is built from, offscreen: the canvas's lines and fills with the rectangles
 // they report, the picture control's see-through colour and partial repaints, the radio group's click rule and
 // the entry's key filter, for typed and committed text.
+#include "toolkit/controls/edit.h"
+#include "toolkit/controls/image.h"
+#include "toolkit/controls/radio_group.h"
 #include "toolkit/pictures/bitmap.h"
-#include "toolkit/edit.h"
-#include "toolkit/image.h"
-#include "toolkit/radio_group.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -7,7 +7,7 @@
 #include "lab_window_fixture.h"
 
 #include "model/throw_model.h"
-#include "toolkit/colors.h"
+#include "toolkit/values/colors.h"
 
 #include <QRadioButton>
 

@@ -3,9 +3,9 @@
 // display backend, with flight pacing off; and helpers to answer message boxes and read pixels.
 #pragma once
 
-#include "toolkit/application.h"
+#include "toolkit/application/application.h"
+#include "toolkit/application/screen.h"
 #include "toolkit/platform/display_backend.h"
-#include "toolkit/screen.h"
 #include "ui/main.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 
 #include "lab_window_fixture.h"
 
-#include "toolkit/colors.h"
-#include "toolkit/image.h"
+#include "toolkit/controls/image.h"
+#include "toolkit/values/colors.h"
 
 #include <functional>
 

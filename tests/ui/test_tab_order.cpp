@@ -4,7 +4,7 @@
 // controls keep their text and choice and come back with their page; Escape reaches the window from each.
 #include "lab_window_fixture.h"
 
-#include "toolkit/typed_character.h"
+#include "toolkit/controls/typed_character.h"
 
 #include <QRadioButton>
 

@@ -3,7 +3,7 @@
 // page navigation with the marker, and the message box.
 #include "lab_window_fixture.h"
 
-#include "toolkit/message_box.h"
+#include "toolkit/application/message_box.h"
 
 #include <QAbstractButton>
 #include <QFontInfo>

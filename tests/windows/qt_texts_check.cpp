@@ -2,7 +2,7 @@
 // Built into the Windows program's build and run under wine: puts Qt's own texts in Russian the way the program
 // does, then prints the texts of the entry field's context menu and of the message box's button, one a line, in
 // UTF-8, for the end-to-end test to compare. The Windows program carries these translations inside itself.
-#include "toolkit/qt_translation.h"
+#include "toolkit/application/qt_translation.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // trace overlay needs. Every change reports the rectangle of pixels it touched.
 #pragma once
 
-#include "toolkit/colors.h"
+#include "toolkit/values/colors.h"
 
 #include <QImage>
 #include <QPoint>

@@ -3,7 +3,7 @@
 // server: the Xorg dummy driver with openbox (modes can be switched, a window manager answers) or Xvfb without a
 // window manager (one fixed mode). The end-to-end harness starts the server and names the cases that fit it on
 // the command line.
-#include "toolkit/form.h"
+#include "toolkit/application/form.h"
 #include "toolkit/platform/display_backend.h"
 #include "toolkit/platform/x11_display_configuration.h"
 #include "toolkit/platform/x11_session.h"

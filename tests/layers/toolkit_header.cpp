@@ -1,0 +1,3 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A header of the toolkit.
+#include "toolkit/values/bounds.h"
