@@ -6,7 +6,7 @@
 #include "model/throw_model.h"
 #include "toolkit/application/application.h"
 #include "toolkit/application/pacer.h"
-#include "ui/main.h"
+#include "ui/lab_window.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -32,7 +32,7 @@ constexpr int kRounds = 5;                       // flights of each angle per me
 // the screen.
 class BallWatcher : public QObject {
 public:
-    explicit BallWatcher(TmainForm* form) : form_(form) { form->Img_shar->installEventFilter(this); }
+    explicit BallWatcher(LabWindow* form) : form_(form) { form->ball->installEventFilter(this); }
     bool RepaintWholeOverlay = false;
     int Paints = 0;
 
@@ -40,14 +40,14 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Move && RepaintWholeOverlay)
-            form_->Img_1->update();
+            form_->traceOverlay->update();
         if (event->type() == QEvent::Paint)
             ++Paints;
         return false;
     }
 
 private:
-    TmainForm* form_;
+    LabWindow* form_;
 };
 
 double ProcessSeconds()  // [s]
@@ -63,13 +63,13 @@ double WallSeconds()  // [s]
 }
 
 // Throws at the angle of `index` from a cleared page; returns the wall time of the flight [s].
-double Flight(TmainForm* form, int index)
+double Flight(LabWindow* form, int index)
 {
-    form->SpeedButton1->click();
-    form->RadioGroup1->Item(index)->click();
+    form->resetButton->click();
+    form->angleChoice->Item(index)->click();
     Application.ProcessMessages();
     const double start = WallSeconds();
-    form->SB1->click();
+    form->throwButton->click();
     return WallSeconds() - start;
 }
 
@@ -89,32 +89,32 @@ int main()
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Application.Initialize();
     Application.SetPacing(false);
-    Application.CreateForm(mainForm);
-    mainForm->ShowFirstTime();
+    Application.CreateForm(labWindow);
+    labWindow->ShowFirstTime();
     const QDeadlineTimer exposed(5000);
-    while (!(mainForm->windowHandle() && mainForm->windowHandle()->isExposed()) && !exposed.hasExpired())
+    while (!(labWindow->windowHandle() && labWindow->windowHandle()->isExposed()) && !exposed.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    mainForm->ShowPage(mainForm->GB2);
+    labWindow->showPage(labWindow->experimentPage);
     for (int pass = 0; pass < 20; ++pass)
         Application.ProcessMessages();
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
 
-    Flight(mainForm, 2);  // warm-up: first paints, caches
+    Flight(labWindow, 2);  // warm-up: first paints, caches
 
     double incremental[5] = {};  // [s] per step
     double whole[5] = {};        // [s] per step
     for (int index = 0; index < 5; ++index) {
         double seconds = 0;
         for (int round = 0; round < kRounds; ++round)
-            seconds += Flight(mainForm, index);
+            seconds += Flight(labWindow, index);
         incremental[index] = seconds / (kRounds * StepCount(kAngles[index]));
     }
-    BallWatcher ball(mainForm);
+    BallWatcher ball(labWindow);
     ball.RepaintWholeOverlay = true;
     for (int index = 0; index < 5; ++index) {
         double seconds = 0;
         for (int round = 0; round < kRounds; ++round)
-            seconds += Flight(mainForm, index);
+            seconds += Flight(labWindow, index);
         whole[index] = seconds / (kRounds * StepCount(kAngles[index]));
     }
     ball.RepaintWholeOverlay = false;
@@ -131,13 +131,13 @@ int main()
     std::printf("all angles: whole / incremental = %.1f\n", wholeTotal / incrementalTotal);
 
     Application.SetPacing(true);
-    mainForm->SpeedButton1->click();
-    mainForm->RadioGroup1->Item(2)->click();
+    labWindow->resetButton->click();
+    labWindow->angleChoice->Item(2)->click();
     Application.ProcessMessages();
     ball.Paints = 0;
     double cpuStart = ProcessSeconds();
     double wallStart = WallSeconds();
-    mainForm->SB1->click();
+    labWindow->throwButton->click();
     const double wall = WallSeconds() - wallStart;
     const double cpu = ProcessSeconds() - cpuStart;
     const int frames = ball.Paints;

@@ -19,7 +19,7 @@
 #include "toolkit/pictures/bitmap.h"
 #include "toolkit/pictures/jpeg_image.h"
 #include "toolkit/platform/display_backend.h"
-#include "ui/main.h"
+#include "ui/lab_window.h"
 
 #include "startup/phase_clock.h"
 
@@ -126,8 +126,8 @@ protected:
             return false;
         auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
         auto* parent = qobject_cast<QWidget*>(watched);
-        // The window is being built: mainForm is set only once its construction has returned.
-        auto* form = parent ? qobject_cast<TmainForm*>(parent->window()) : nullptr;
+        // The window is being built: labWindow is set only once its construction has returned.
+        auto* form = parent ? qobject_cast<LabWindow*>(parent->window()) : nullptr;
         if (!child || !form)
             return false;
         // Only the definition's components: a child of the client area or of something inside a page.
@@ -191,7 +191,7 @@ int main(int argc, char* argv[])
     qApp->installEventFilter(&clock);
     const long residentBefore = ResidentKiB();
     start = NowMs();
-    Application.CreateForm(mainForm);
+    Application.CreateForm(labWindow);
     const double created = NowMs();
     qApp->removeEventFilter(&clock);
     clock.Close(backend->firstUse);
@@ -240,7 +240,7 @@ int main(int argc, char* argv[])
     std::printf("memory\tthe window built and prepared\t%ld\n", ResidentKiB() - residentBefore);
 
     start = NowMs();
-    mainForm->ShowFirstTime();
+    labWindow->ShowFirstTime();
     Phase("first show: the frame extents asked for at the window's creation taken, placement, show", NowMs() - start);
 
     // The pass of the message loop that paints the photograph also flushes the frame to the server.
@@ -253,13 +253,13 @@ int main(int argc, char* argv[])
             return false;
         }
     } paintWatch;
-    mainForm->Image2->installEventFilter(&paintWatch);
+    labWindow->titlePhoto->installEventFilter(&paintWatch);
     start = NowMs();
     const QDeadlineTimer deadline(kFirstFrameTimeout);
     while (!paintWatch.painted && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     Phase("map, expose and first paint of the title page, flushed", NowMs() - start);
-    mainForm->Image2->removeEventFilter(&paintWatch);
+    labWindow->titlePhoto->removeEventFilter(&paintWatch);
     std::printf("total\t%.2f\n", NowMs() - mainAt);
 
     Application.Terminate();

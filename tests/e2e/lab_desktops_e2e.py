@@ -515,14 +515,14 @@ class SmallPanel(unittest.TestCase):
         click_button(lab.PAGE_BUTTON_TOPS["experiment"])
         time.sleep(0.3)
 
-        def group_box1(x, y):
-            return point(lab.PAGE_ORIGIN[0] + lab.GROUP_BOX1[0] + x, lab.PAGE_ORIGIN[1] + lab.GROUP_BOX1[1] + y)
+        def range_panel(x, y):
+            return point(lab.PAGE_ORIGIN[0] + lab.RANGE_PANEL[0] + x, lab.PAGE_ORIGIN[1] + lab.RANGE_PANEL[1] + y)
 
-        item_height = (lab.RADIO_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
-        lab_e2e.click(*group_box1(lab.RADIO_GROUP1[0] + 60,
-                                  lab.RADIO_GROUP1[1] + lab.RADIO_CAPTION_HEIGHT + 2 * item_height + item_height // 2))
+        item_height = (lab.ANGLE_CHOICE_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
+        lab_e2e.click(*range_panel(lab.ANGLE_CHOICE[0] + 60,
+                                  lab.ANGLE_CHOICE[1] + lab.RADIO_CAPTION_HEIGHT + 2 * item_height + item_height // 2))
         time.sleep(0.3)
-        lab_e2e.click(*group_box1(*lab.box_centre(*lab.SB1)))
+        lab_e2e.click(*range_panel(*lab.box_centre(*lab.THROW_BUTTON)))
         time.sleep(lab.FLIGHT_45_DURATION + 1.0)
         image = lab_e2e.grab_screen()
         path = [point(lab.PAGE_ORIGIN[0] + x, lab.PAGE_ORIGIN[1] + y) for x, y in lab.trace_points_45()]
@@ -530,10 +530,10 @@ class SmallPanel(unittest.TestCase):
                                               for dx in range(-3, 4) for dy in range(-3, 4))]
         self.assertEqual(missing, [], "the trace of the throw")
 
-        lab_e2e.click(*group_box1(*lab.box_centre(*lab.EDIT_D)))
+        lab_e2e.click(*range_panel(*lab.box_centre(*lab.RANGE_ENTRY)))
         lab_e2e.type_text("10")
-        lab_e2e.click(*group_box1(*lab.box_centre(*lab.SPEED_BUTTON3)))
-        left, top, box_width, box_height = lab.EDIT_PROV
+        lab_e2e.click(*range_panel(*lab.box_centre(*lab.CHECK_BUTTON)))
+        left, top, box_width, box_height = lab.VERDICT_FIELD
         x0, y0 = point(lab.PAGE_ORIGIN[0] + left, lab.PAGE_ORIGIN[1] + top)
         x1, y1 = point(lab.PAGE_ORIGIN[0] + left + box_width, lab.PAGE_ORIGIN[1] + top + box_height)
 
@@ -542,7 +542,7 @@ class SmallPanel(unittest.TestCase):
             return sum(1 for y in range(y0, y1) for x in range(x0, x1) if lab.is_green(image.rgb(x, y))) >= 15
         lab_e2e.wait_for(green_verdict, WAIT, interval=0.2, what="the green verdict")
 
-        lab_e2e.click(*group_box1(*lab.box_centre(*lab.EDIT_D)))
+        lab_e2e.click(*range_panel(*lab.box_centre(*lab.RANGE_ENTRY)))
         lab_e2e.key("Escape")
         self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
         self.assertEqual(lab_e2e.screen_size(), start_size)

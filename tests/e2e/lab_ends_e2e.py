@@ -39,10 +39,10 @@ NARROW_ARROW_WIDTH = 40           # [px] the 75-degree arrow is 29 wide; every o
 
 
 def radio_item_point(index):
-    """GroupBox1 point [px] in the middle of the text of the angle item with this index."""
-    item_height = (lab.RADIO_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
-    return (lab.RADIO_GROUP1[0] + 60,
-            lab.RADIO_GROUP1[1] + lab.RADIO_CAPTION_HEIGHT + index * item_height + item_height // 2)
+    """Range panel point [px] in the middle of the text of the angle item with this index."""
+    item_height = (lab.ANGLE_CHOICE_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
+    return (lab.ANGLE_CHOICE[0] + 60,
+            lab.ANGLE_CHOICE[1] + lab.RADIO_CAPTION_HEIGHT + index * item_height + item_height // 2)
 
 
 class EndRun(lab.LabRun):
@@ -82,7 +82,7 @@ def by_escape_on(page):
 
 def by_escape_in_range_entry(run):
     run.open_page("experiment")
-    lab_e2e.click(*run.group_box1_point(*lab.box_centre(*lab.EDIT_D)))
+    lab_e2e.click(*run.range_panel_point(*lab.box_centre(*lab.RANGE_ENTRY)))
     lab_e2e.type_text("7")
     lab_e2e.key("Escape")
 
@@ -99,14 +99,14 @@ def throw_75(run):
     """Chooses 75 degrees on the experiment page and clicks the throw button; returns the moment of the click
     [s, time.monotonic()]."""
     run.open_page("experiment")
-    lab_e2e.click(*run.group_box1_point(*radio_item_point(ITEM_75)))
+    lab_e2e.click(*run.range_panel_point(*radio_item_point(ITEM_75)))
 
     def arrow_75_shown():
         image = lab_e2e.grab_screen()
         return run.red_arrow_pixels(image) >= 50 and run.red_arrow_pixels(image, NARROW_ARROW_WIDTH) == 0
     lab_e2e.wait_for(arrow_75_shown, WAIT, interval=0.1, what="the 75-degree arrow")
     thrown_at = time.monotonic()
-    lab_e2e.click(*run.group_box1_point(*lab.box_centre(*lab.SB1)))
+    lab_e2e.click(*run.range_panel_point(*lab.box_centre(*lab.THROW_BUTTON)))
     return thrown_at
 
 

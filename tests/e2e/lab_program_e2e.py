@@ -138,8 +138,8 @@ class Experiment(unittest.TestCase):
 
         def shown():
             image = lab_e2e.grab_screen()
-            boxes = [lab.EDIT_PROV,
-                     (lab.GROUP_BOX1[0] + lab.EDIT_D[0], lab.GROUP_BOX1[1] + lab.EDIT_D[1], *lab.EDIT_D[2:])]
+            boxes = [lab.VERDICT_FIELD,
+                     (lab.RANGE_PANEL[0] + lab.RANGE_ENTRY[0], lab.RANGE_PANEL[1] + lab.RANGE_ENTRY[1], *lab.RANGE_ENTRY[2:])]
             counts = [(run.count_in_page_box(image, box, colour), run.count_in_page_box(image, box, other))
                       for box in boxes]
             return counts if all(wanted_count >= 15 and other_count == 0 for wanted_count, other_count in counts) \
@@ -154,10 +154,10 @@ class Experiment(unittest.TestCase):
         run.click_button(lab.PAGE_BUTTON_TOPS["experiment"])
         run.wait_page("experiment")
 
-        item_height = (lab.RADIO_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
-        item_45 = (lab.RADIO_GROUP1[0] + 60,
-                   lab.RADIO_GROUP1[1] + lab.RADIO_CAPTION_HEIGHT + 2 * item_height + item_height // 2)
-        lab_e2e.click(*run.group_box1_point(*item_45))
+        item_height = (lab.ANGLE_CHOICE_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
+        item_45 = (lab.ANGLE_CHOICE[0] + 60,
+                   lab.ANGLE_CHOICE[1] + lab.RADIO_CAPTION_HEIGHT + 2 * item_height + item_height // 2)
+        lab_e2e.click(*run.range_panel_point(*item_45))
         def arrow_shown():
             image = lab_e2e.grab_screen()
             red = run.count_in_page_box(image, lab.ARROW_AREA, lambda c: lab.near(c, lab.ARROW_RED, 40))
@@ -168,7 +168,7 @@ class Experiment(unittest.TestCase):
         self.assertIsNotNone(run.find_picture(before, lab.BALL, (96, 575), 0), "ball at rest before the throw")
 
         thrown_at = time.monotonic()
-        lab_e2e.click(*run.group_box1_point(*lab.box_centre(*lab.SB1)))
+        lab_e2e.click(*run.range_panel_point(*lab.box_centre(*lab.THROW_BUTTON)))
         image = lab_e2e.wait_for(
             lambda: (lambda image: image if run.find_picture(image, lab.BALL, lab.FLIGHT_45_END, 0) else None)(
                 lab_e2e.grab_screen()), lab.WAIT, interval=0.2, what="the ball at the end of the 45-degree throw")
@@ -181,20 +181,20 @@ class Experiment(unittest.TestCase):
         self.assertFalse(any(lab.is_black(image.rgb(*run.page_point(x, y - 40))) for x, y in path[2:7]),
                          "the chart above the path stays clear")
 
-        edit = lab.box_centre(*lab.EDIT_D)
-        check = lab.box_centre(*lab.SPEED_BUTTON3)
-        lab_e2e.click(*run.group_box1_point(*edit))
+        edit = lab.box_centre(*lab.RANGE_ENTRY)
+        check = lab.box_centre(*lab.CHECK_BUTTON)
+        lab_e2e.click(*run.range_panel_point(*edit))
         lab_e2e.type_text("10")
-        lab_e2e.click(*run.group_box1_point(*check))
+        lab_e2e.click(*run.range_panel_point(*check))
         self.verdict(run, "green")
 
-        lab_e2e.click(*run.group_box1_point(*edit))
+        lab_e2e.click(*run.range_panel_point(*edit))
         lab_e2e.key("End", "BackSpace", "BackSpace")
         lab_e2e.type_text("9")
-        lab_e2e.click(*run.group_box1_point(*check))
+        lab_e2e.click(*run.range_panel_point(*check))
         self.verdict(run, "red")
 
-        lab_e2e.click(*run.group_box1_point(*edit))
+        lab_e2e.click(*run.range_panel_point(*edit))
         lab_e2e.key("Escape")
         self.assertEqual(run.end(), 0)
         self.assertEqual(lab_e2e.screen_size(), start_size)

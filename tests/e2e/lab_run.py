@@ -26,15 +26,15 @@ PAGE_BUTTON_TOPS = {"title": 580, "theory": 620, "experiment": 660, "questions":
 MARKER_LEFT = 1401              # [px] in the client area; its top is the active button's top + 1
 
 # The experiment page, in page coordinates [px].
-GROUP_BOX1 = (8, 640)
-RADIO_GROUP1 = (232, 24)        # in GroupBox1
-RADIO_SIZE = (185, 169)
+RANGE_PANEL = (8, 640)
+ANGLE_CHOICE = (232, 24)        # in the range panel
+ANGLE_CHOICE_SIZE = (185, 169)
 RADIO_CAPTION_HEIGHT = 27       # [px]: "Arial" at 24 px
 RADIO_BOTTOM_MARGIN = 4         # [px]
-SB1 = (424, 19, 145, 28)        # in GroupBox1: "бросок"
-EDIT_D = (424, 51, 145, 33)     # in GroupBox1: the range entry
-SPEED_BUTTON3 = (424, 116, 145, 28)  # in GroupBox1: "проверка"
-EDIT_PROV = (605, 692, 121, 33)      # the verdict field
+THROW_BUTTON = (424, 19, 145, 28)        # in the range panel: "бросок"
+RANGE_ENTRY = (424, 51, 145, 33)     # in the range panel: the range entry
+CHECK_BUTTON = (424, 116, 145, 28)  # in the range panel: "проверка"
+VERDICT_FIELD = (605, 692, 121, 33)      # the verdict field
 ARROW_AREA = (100, 480, 105, 105)    # where the launch arrow stands
 CHART_ORIGIN = (100, 580)
 PIXELS_PER_METRE = 100
@@ -107,8 +107,8 @@ class LabRun:
     def page_point(self, x, y):
         return self.screen_point(PAGE_ORIGIN[0] + x, PAGE_ORIGIN[1] + y)
 
-    def group_box1_point(self, x, y):
-        return self.page_point(GROUP_BOX1[0] + x, GROUP_BOX1[1] + y)
+    def range_panel_point(self, x, y):
+        return self.page_point(RANGE_PANEL[0] + x, RANGE_PANEL[1] + y)
 
     def click_button(self, top):
         lab_e2e.click(*self.screen_point(*box_centre(BUTTON_LEFT, top, *BUTTON_SIZE)))

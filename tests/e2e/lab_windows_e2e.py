@@ -48,13 +48,13 @@ PAGE_PICTURES = {
 
 # The push buttons on each page, drawn by each system in its own visual style, page coordinates [px].
 PAGE_BUTTONS = {
-    "experiment": [(lab.GROUP_BOX1[0] + left, lab.GROUP_BOX1[1] + top, 145, 28) for left, top in
+    "experiment": [(lab.RANGE_PANEL[0] + left, lab.RANGE_PANEL[1] + top, 145, 28) for left, top in
                    ((424, 19), (424, 116), (424, 155))],
 }
 
 # The radio items' indicators on the experiment page, page coordinates [px]: Windows' visual style draws them
 # from its theme at the desktop's scale, within the same 13-px boxes.
-RADIO_INDICATORS = (lab.GROUP_BOX1[0] + lab.RADIO_GROUP1[0] + 8, lab.GROUP_BOX1[1] + lab.RADIO_GROUP1[1] + 34,
+RADIO_INDICATORS = (lab.RANGE_PANEL[0] + lab.ANGLE_CHOICE[0] + 8, lab.RANGE_PANEL[1] + lab.ANGLE_CHOICE[1] + 34,
                     13, 121)
 
 # Each angle's flight, the radio items top to bottom: (time step [s], height scale [px/m], baseline [px] in the
@@ -290,8 +290,8 @@ class Experiment(unittest.TestCase):
     menu."""
 
     def item_point(self, run, index):
-        item_height = (lab.RADIO_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
-        return run.group_box1_point(lab.RADIO_GROUP1[0] + 60, lab.RADIO_GROUP1[1] + lab.RADIO_CAPTION_HEIGHT
+        item_height = (lab.ANGLE_CHOICE_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
+        return run.range_panel_point(lab.ANGLE_CHOICE[0] + 60, lab.ANGLE_CHOICE[1] + lab.RADIO_CAPTION_HEIGHT
                                     + index * item_height + item_height // 2)
 
     def black_near(self, run, image, point, reach=2):
@@ -310,7 +310,7 @@ class Experiment(unittest.TestCase):
 
     def verdict(self, run, colour):
         try:
-            lab_e2e.wait_for(lambda: run.count_in_page_box(lab_e2e.grab_screen(), lab.EDIT_PROV, colour) >= 15,
+            lab_e2e.wait_for(lambda: run.count_in_page_box(lab_e2e.grab_screen(), lab.VERDICT_FIELD, colour) >= 15,
                              lab.WAIT, interval=0.2, what="the verdict")
         except TimeoutError:
             lab_e2e.screenshot(f"windows_{PREFIX.dpi}dpi_no_verdict.png")
@@ -320,9 +320,9 @@ class Experiment(unittest.TestCase):
         run = start_windows_lab(self)
         run.click_button(lab.PAGE_BUTTON_TOPS["experiment"])
         run.wait_page("experiment")
-        throw = run.group_box1_point(*lab.box_centre(*lab.SB1))
-        check = run.group_box1_point(*lab.box_centre(*lab.SPEED_BUTTON3))
-        entry = run.group_box1_point(*lab.box_centre(*lab.EDIT_D))
+        throw = run.range_panel_point(*lab.box_centre(*lab.THROW_BUTTON))
+        check = run.range_panel_point(*lab.box_centre(*lab.CHECK_BUTTON))
+        entry = run.range_panel_point(*lab.box_centre(*lab.RANGE_ENTRY))
 
         with self.subTest(message="throw without an angle"):
             self.message_box_closes(run, lambda: lab_e2e.click(*throw))

@@ -235,10 +235,10 @@ class AccessibilityTree(unittest.TestCase):
         entry = self.find(RANGE_PANEL, pyatspi.ROLE_TEXT, RANGE_ENTRY).accessible
         extents = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         lab_e2e.click(extents.x + extents.width // 2, extents.y + extents.height // 2)
-        lab_e2e.click(*run.group_box1_point(*lab_run.box_centre(*lab_run.EDIT_D)))
+        lab_e2e.click(*run.range_panel_point(*lab_run.box_centre(*lab_run.RANGE_ENTRY)))
         lab_e2e.type_text("10")
         lab_e2e.wait_for(lambda: text_of(entry) == "10", WAIT, what="\"10\" in the range entry")
-        lab_e2e.click(*run.group_box1_point(*lab_run.box_centre(*lab_run.SPEED_BUTTON3)))
+        lab_e2e.click(*run.range_panel_point(*lab_run.box_centre(*lab_run.CHECK_BUTTON)))
         # The verdict field that comes into view is a new accessible object.
         def verdict():
             self.nodes = read_tree(self.application)

@@ -132,7 +132,7 @@ def run_program(test, command):
     seen.cursor_library = "libXcursor.so.1" in Path(f"/proc/{run.program.pid}/maps").read_text()
     run.click_button(lab_run.PAGE_BUTTON_TOPS["experiment"])
     run.wait_page("experiment")
-    lab_e2e.click(*run.group_box1_point(*lab_run.box_centre(*lab_run.SB1)))
+    lab_e2e.click(*run.range_panel_point(*lab_run.box_centre(*lab_run.THROW_BUTTON)))
     lab_e2e.wait_for_window(name=BOX_TITLE, pid=run.program.pid, timeout=WAIT)
     seen.message_box = stable_screen()
     os.kill(run.program.pid, signal.SIGTERM)

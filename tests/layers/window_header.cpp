@@ -1,3 +1,3 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A header of the window.
-#include "ui/main.h"
+#include "ui/lab_window.h"

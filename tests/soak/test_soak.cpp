@@ -298,9 +298,9 @@ void Soak::StartSession()
         Expect(real != nullptr, "no XRandR backend on this display");
         startSize_ = real->PrimarySize();
         toolkit::Screen.SetBackend(std::make_unique<RecordingPassThrough>(std::move(real), xcbDisplayRecord_));
-        toolkit::Application.CreateForm(mainForm);
-        mainForm->ShowFirstTime();
-        Expect(QTest::qWaitForWindowExposed(mainForm), "the lab window was never exposed");
+        toolkit::Application.CreateForm(labWindow);
+        labWindow->ShowFirstTime();
+        Expect(QTest::qWaitForWindowExposed(labWindow), "the lab window was never exposed");
         // The switch goes to a mode of the server's list; a server without it is no place for this run.
         const auto settled = Clock::now() + kDisplaySettleLimit;
         while (toolkit::Screen.Width() != 1600 && Clock::now() < settled)
@@ -322,19 +322,19 @@ void Soak::StartSession()
 // Observes the throw, check and reset as they run, keeping what the invariants need to know.
 void Soak::WrapHandlers()
 {
-    TmainForm* form = mainForm;
+    LabWindow* form = labWindow;
     // Every step of a flight moves the ball: its move events count the steps, whatever the timers do.
-    form->Img_shar->installEventFilter(new MoveWatch(form->Img_shar, [this] { FlightStep(); }));
-    form->SB1->OnClick = [this, throwClick = form->SB1->OnClick](QObject* sender) {
-        const bool chosen = mainForm->RadioGroup1->ItemIndex() >= 0;
-        const bool running = mainForm->FlightRunning;
+    form->ball->installEventFilter(new MoveWatch(form->ball, [this] { FlightStep(); }));
+    form->throwButton->OnClick = [this, throwClick = form->throwButton->OnClick](QObject* sender) {
+        const bool chosen = labWindow->angleChoice->ItemIndex() >= 0;
+        const bool running = labWindow->flightRunning;
         throwClick(sender);
         if (chosen)
             ++(running ? stats_.ThrowsIgnored : stats_.Flights);
     };
-    form->SpeedButton3->OnClick = [this, check = form->SpeedButton3->OnClick](QObject* sender) {
-        const QString text = mainForm->Edit_d->text();
-        const int index = mainForm->RadioGroup1->ItemIndex();
+    form->checkButton->OnClick = [this, check = form->checkButton->OnClick](QObject* sender) {
+        const QString text = labWindow->rangeEntry->text();
+        const int index = labWindow->angleChoice->ItemIndex();
         check(sender);
         if (text.isEmpty())
             return;
@@ -343,16 +343,16 @@ void Soak::WrapHandlers()
         const bool correct = model::CheckAnswer(index, text.toStdString()) == model::AnswerVerdict::Correct;
         stats_.Correct += correct;
         const QString verdict = correct ? QStringLiteral("верно") : QStringLiteral("ошибка");
-        Expect(mainForm->Edit_prov->text() == verdict,
+        Expect(labWindow->verdictField->text() == verdict,
                QStringLiteral("check of %1 characters at index %2 shows \"%3\", not \"%4\"")
                    .arg(text.size())
                    .arg(index)
-                   .arg(mainForm->Edit_prov->text(), verdict));
+                   .arg(labWindow->verdictField->text(), verdict));
         const QColor colour = correct ? toolkit::clGreen : toolkit::clRed;
-        Expect(mainForm->Edit_prov->FontColor() == colour && mainForm->Edit_d->FontColor() == colour,
+        Expect(labWindow->verdictField->FontColor() == colour && labWindow->rangeEntry->FontColor() == colour,
                "verdict colours do not match the verdict");
     };
-    form->SpeedButton1->OnClick = [this, reset = form->SpeedButton1->OnClick](QObject* sender) {
+    form->resetButton->OnClick = [this, reset = form->resetButton->OnClick](QObject* sender) {
         reset(sender);
         checkedSinceReset_ = false;
     };
@@ -362,7 +362,7 @@ void Soak::EndSession()
 {
     Log(QStringLiteral("|end|"), false);
     toolkit::Application.Run();
-    Expect(mainForm == nullptr, "the window outlived the end of its run");
+    Expect(labWindow == nullptr, "the window outlived the end of its run");
     const std::vector<toolkit::DisplaySize>& requests = DisplayRecord().Requests;
     Expect(requests.size() == 1, QStringLiteral("%1 display requests in one run, not 1").arg(requests.size()));
     Expect(requests[0].Width == 1600 && requests[0].Height == 900,
@@ -395,35 +395,42 @@ void Soak::ClickAt(bool inFlight)
     // moment the clock decides, and the draws must not depend on it.
     QRect area = kClientArea;
     if (Draw(2) == 0) {
-        area = mainForm->GB2->width() > 0 && Draw(3) > 0
-            ? QRect(mainForm->GroupBox1->mapTo(mainForm, QPoint(0, 0)), mainForm->GroupBox1->size())
-            : QRect(mainForm->Btn_tit->mapTo(mainForm, QPoint(0, 0)), QSize(160, 248));
+        area = labWindow->experimentPage->width() > 0 && Draw(3) > 0
+            ? QRect(labWindow->rangePanel->mapTo(labWindow, QPoint(0, 0)), labWindow->rangePanel->size())
+            : QRect(labWindow->titlePageButton->mapTo(labWindow, QPoint(0, 0)), QSize(160, 248));
     }
     const QPoint point(area.left() + Draw(area.width()), area.top() + Draw(area.height()));
     Log(QStringLiteral("%1c%2").arg(inFlight ? "~" : "", Pos(point)));
-    QWidget* target = mainForm->childAt(point);
+    QWidget* target = labWindow->childAt(point);
     if (!target)
-        target = mainForm;
-    Click(target, target->mapFrom(mainForm, point));
+        target = labWindow;
+    Click(target, target->mapFrom(labWindow, point));
 }
 
 void Soak::ClickControl()
 {
-    TmainForm* form = mainForm;
+    LabWindow* form = labWindow;
     struct Control {
         QWidget* Widget;
         const char* Name;
         int Weight;
     };
     const Control controls[] = {
-        {form->Btn_close, "Btn_close", 1},       {form->Btn_tit, "Btn_tit", 3},
-        {form->Btn_teor, "Btn_teor", 3},         {form->Btn_exp, "Btn_exp", 6},
-        {form->Btn_vopr, "Btn_vopr", 3},         {form->SB1, "SB1", 14},
-        {form->SpeedButton3, "SpeedButton3", 7}, {form->SpeedButton1, "SpeedButton1", 5},
-        {form->RadioGroup1->Item(0), "r0", 3},   {form->RadioGroup1->Item(1), "r1", 3},
-        {form->RadioGroup1->Item(2), "r2", 3},   {form->RadioGroup1->Item(3), "r3", 3},
-        {form->RadioGroup1->Item(4), "r4", 3},   {form->Edit_d, "Edit_d", 4},
-        {form->Edit_prov, "Edit_prov", 1},
+        {form->closeButton, "closeButton", 1},
+        {form->titlePageButton, "titlePageButton", 3},
+        {form->theoryPageButton, "theoryPageButton", 3},
+        {form->experimentPageButton, "experimentPageButton", 6},
+        {form->questionsPageButton, "questionsPageButton", 3},
+        {form->throwButton, "throwButton", 14},
+        {form->checkButton, "checkButton", 7},
+        {form->resetButton, "resetButton", 5},
+        {form->angleChoice->Item(0), "r0", 3},
+        {form->angleChoice->Item(1), "r1", 3},
+        {form->angleChoice->Item(2), "r2", 3},
+        {form->angleChoice->Item(3), "r3", 3},
+        {form->angleChoice->Item(4), "r4", 3},
+        {form->rangeEntry, "rangeEntry", 4},
+        {form->verdictField, "verdictField", 1},
     };
     int weights[std::size(controls)];
     for (std::size_t index = 0; index < std::size(controls); ++index)
@@ -479,7 +486,7 @@ Keystroke Soak::DrawKeystroke()
 QWidget* Soak::KeyTarget() const
 {
     QWidget* focus = QApplication::focusWidget();
-    return focus && focus->window() == mainForm ? focus : mainForm;
+    return focus && focus->window() == labWindow ? focus : labWindow;
 }
 
 void Soak::TypeKey()
@@ -523,13 +530,13 @@ void Soak::Paste()
     stats_.LongestPaste = std::max<std::uint64_t>(stats_.LongestPaste, text.size());
     QGuiApplication::clipboard()->setText(text);
     // The pupil clicks into the entry when the page is shown, or reaches it with Tab when it is not.
-    if (QApplication::focusWidget() != mainForm->Edit_d) {
-        if (!mainForm->Edit_d->visibleRegion().isEmpty())
-            Click(mainForm->Edit_d);
+    if (QApplication::focusWidget() != labWindow->rangeEntry) {
+        if (!labWindow->rangeEntry->visibleRegion().isEmpty())
+            Click(labWindow->rangeEntry);
         else
-            mainForm->Edit_d->setFocus(Qt::TabFocusReason);
+            labWindow->rangeEntry->setFocus(Qt::TabFocusReason);
     }
-    QTest::keyClick(mainForm->Edit_d, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(labWindow->rangeEntry, Qt::Key_V, Qt::ControlModifier);
 }
 
 void Soak::RequestClose()
@@ -537,12 +544,12 @@ void Soak::RequestClose()
     const int way = Draw(3);
     const char* names[] = {"esc", "btn", "close"};
     Log(QStringLiteral("%1x:%2").arg(inFlightAction_ ? "~" : "", names[way]));
-    if (mainForm->FlightRunning)
+    if (labWindow->flightRunning)
         ++stats_.CloseDuringFlight;
     switch (way) {
     case 0: QTest::keyClick(KeyTarget(), Qt::Key_Escape); break;
-    case 1: Click(mainForm->Btn_close); break;
-    default: mainForm->close(); break;
+    case 1: Click(labWindow->closeButton); break;
+    default: labWindow->close(); break;
     }
 }
 
@@ -571,9 +578,9 @@ void Soak::AnswerModal(QWidget* modal)
         Expect(box->windowTitle() == toolkit::Application.Title(), "message box caption " + box->windowTitle());
         Expect(box->buttons().size() == 1 && box->button(QMessageBox::Ok), "message box without its one OK");
         if (text == kNoAngleMessage)
-            Expect(mainForm->RadioGroup1->ItemIndex() == -1, "no-angle message while an angle is chosen");
+            Expect(labWindow->angleChoice->ItemIndex() == -1, "no-angle message while an angle is chosen");
         else if (text == kNoResultMessage)
-            Expect(mainForm->Edit_d->text().isEmpty(), "no-result message while a result is typed");
+            Expect(labWindow->rangeEntry->text().isEmpty(), "no-result message while a result is typed");
         else
             Fail("unexpected message box: " + text);
         Expect(!toolkit::Application.Terminated(), "a message box opened after the close request");
@@ -587,15 +594,15 @@ void Soak::FlightStep()
 {
     g_lastProgress.store(NowMs());
     // One draw per step of a flight, never for a move that an action of the soak made itself.
-    if (!mainForm->FlightRunning || inFlightAction_ || actionPending_ || actions_ >= options_.Actions)
+    if (!labWindow->flightRunning || inFlightAction_ || actionPending_ || actions_ >= options_.Actions)
         return;
     if (Draw(kInFlightActionOdds) != 0)
         return;
     actionPending_ = true;
     // A zero timeout runs in the step's own pass of the message pump, where the pupil's clicks and keys arrive.
-    QTimer::singleShot(0, mainForm, [this] {
+    QTimer::singleShot(0, labWindow, [this] {
         actionPending_ = false;
-        if (!mainForm->FlightRunning || QApplication::activeModalWidget())
+        if (!labWindow->flightRunning || QApplication::activeModalWidget())
             return;
         ++stats_.InFlightActions;
         Act(true);
@@ -605,12 +612,13 @@ void Soak::FlightStep()
 
 void Soak::CheckInvariants(const char* where)
 {
-    TmainForm* form = mainForm;
+    LabWindow* form = labWindow;
     const QString at = QStringLiteral(" (%1)").arg(where);
 
     // One page shown, at full width; the marker beside its button.
-    toolkit::TGroupBox* const pages[] = {form->GB0, form->GB1, form->GB2, form->GB3};
-    toolkit::TButton* const buttons[] = {form->Btn_tit, form->Btn_teor, form->Btn_exp, form->Btn_vopr};
+    toolkit::TGroupBox* const pages[] = {form->titlePage, form->theoryPage, form->experimentPage, form->questionsPage};
+    toolkit::TButton* const buttons[] = {form->titlePageButton, form->theoryPageButton, form->experimentPageButton,
+                                         form->questionsPageButton};
     int shown = -1;
     for (int page = 0; page < 4; ++page) {
         const int width = pages[page]->width();
@@ -624,70 +632,75 @@ void Soak::CheckInvariants(const char* where)
         }
     }
     Expect(shown >= 0, "no page shown" + at);
-    const QPoint marker = form->Img_str->pos();
+    const QPoint marker = form->pageMarker->pos();
     Expect(marker == QPoint(kMarkerLeft, buttons[shown]->y() + 1),
            QStringLiteral("marker at %1 with GB%2 shown").arg(Pos(marker)).arg(shown) + at);
 
     // The angle choice and its angle.
-    const int index = form->RadioGroup1->ItemIndex();
+    const int index = form->angleChoice->ItemIndex();
     Expect(index >= -1 && index < 5, QStringLiteral("item index %1").arg(index) + at);
     if (index >= 0)
-        Expect(form->SelectedAngle == 15 * (index + 1),
-               QStringLiteral("SelectedAngle %1 with item %2 chosen").arg(form->SelectedAngle).arg(index) + at);
+        Expect(form->selectedAngle == 15 * (index + 1),
+               QStringLiteral("selectedAngle %1 with item %2 chosen").arg(form->selectedAngle).arg(index) + at);
     for (int item = 0; item < 5; ++item)
-        Expect(form->RadioGroup1->Item(item)->isChecked() == (item == index),
+        Expect(form->angleChoice->Item(item)->isChecked() == (item == index),
                QStringLiteral("item %1 marked %2 while the index is %3")
                        .arg(item)
-                       .arg(form->RadioGroup1->Item(item)->isChecked())
+                       .arg(form->angleChoice->Item(item)->isChecked())
                        .arg(index) +
                    at);
 
     // The ball: at rest, on the path of the flight under way, or where the last flight left it.
     int flightAngle = -1;
     for (int angle = 0; angle < 5; ++angle)
-        if (form->LaunchAngle == model::ToLaunchAngle(kAngles[angle]))
+        if (form->launchAngle == model::ToLaunchAngle(kAngles[angle]))
             flightAngle = angle;
-    Expect(flightAngle >= 0 || form->LaunchAngle == 0.0, QStringLiteral("LaunchAngle %1").arg(form->LaunchAngle) + at);
-    const QPoint ball = form->Img_shar->pos();
+    Expect(flightAngle >= 0 || form->launchAngle == 0.0, QStringLiteral("launchAngle %1").arg(form->launchAngle) + at);
+    const QPoint ball = form->ball->pos();
     bool ballPlaced = ball == kBallRest;
     if (!ballPlaced && flightAngle >= 0) {
-        ballPlaced = form->FlightRunning ? paths_.Steps[flightAngle].count(PackPosition(ball.x(), ball.y())) > 0
+        ballPlaced = form->flightRunning ? paths_.Steps[flightAngle].count(PackPosition(ball.x(), ball.y())) > 0
                                          : ball == paths_.Final[flightAngle];
     }
     Expect(ballPlaced,
            QStringLiteral("ball at %1, %2 flight at %3 degrees")
-                   .arg(Pos(ball), form->FlightRunning ? "during a" : "after the last")
+                   .arg(Pos(ball), form->flightRunning ? "during a" : "after the last")
                    .arg(flightAngle >= 0 ? kAngles[flightAngle] : 0) +
                at);
 
     // The verdict is shown from a check with a typed result until the next reset.
-    Expect(form->Edit_prov->isVisible() == checkedSinceReset_,
+    Expect(form->verdictField->isVisible() == checkedSinceReset_,
            QStringLiteral("verdict %1 though %2 check since the reset")
-                   .arg(form->Edit_prov->isVisible() ? "shown" : "hidden", checkedSinceReset_ ? "a" : "no") +
+                   .arg(form->verdictField->isVisible() ? "shown" : "hidden", checkedSinceReset_ ? "a" : "no") +
                at);
 
     // The overlay stays see-through: its bottom-left pixel is the blue of the fill.
-    const toolkit::TGraphic* overlay = form->Img_1->Picture().Graphic();
+    const toolkit::TGraphic* overlay = form->traceOverlay->Picture().Graphic();
     Expect(overlay && overlay->Pixels().size() == kOverlaySize, "overlay bitmap missing or resized" + at);
     const QRgb corner = overlay->Pixels().pixel(0, kOverlaySize.height() - 1);
     Expect(qRed(corner) == 0 && qGreen(corner) == 0 && qBlue(corner) == 255,
            QStringLiteral("overlay corner pixel #%1").arg(corner & 0xFFFFFF, 6, 16, QLatin1Char('0')) + at);
 
     // The launch arrow of the chosen angle, standing on the chart's origin.
-    if (!form->Img_vek->Picture().Empty()) {
-        toolkit::TImage* const arrows[] = {form->Img_15, form->Img_30, form->Img_45, form->Img_60, form->Img_75};
-        const int arrow = form->SelectedAngle / 15 - 1;
+    if (!form->angleArrow->Picture().Empty()) {
+        toolkit::TImage* const arrows[] = {form->storedArrow15, form->storedArrow30, form->storedArrow45,
+                                           form->storedArrow60, form->storedArrow75};
+        const int arrow = form->selectedAngle / 15 - 1;
         Expect(arrow >= 0 && arrow < 5,
-               QStringLiteral("arrow shown with SelectedAngle %1").arg(form->SelectedAngle) + at);
+               QStringLiteral("arrow shown with selectedAngle %1").arg(form->selectedAngle) + at);
         const toolkit::TGraphic* stored = arrows[arrow]->Picture().Graphic();
-        Expect(form->Img_vek->size() == QSize(stored->Width(), stored->Height()),
+        Expect(form->angleArrow->size() == QSize(stored->Width(), stored->Height()),
                QStringLiteral("arrow %1x%2 for %3 degrees")
-                       .arg(form->Img_vek->width())
-                       .arg(form->Img_vek->height())
-                       .arg(form->SelectedAngle) +
+                       .arg(form->angleArrow->width())
+                       .arg(form->angleArrow->height())
+                       .arg(form->selectedAngle) +
                    at);
-        Expect(form->Img_vek->x() == kArrowLeft && form->Img_vek->y() + form->Img_vek->height() == kArrowFootRow,
-               QStringLiteral("arrow at %1, %2 high").arg(Pos(form->Img_vek->pos())).arg(form->Img_vek->height()) + at);
+        Expect(form->angleArrow->x() == kArrowLeft &&
+                   form->angleArrow->y() + form->angleArrow->height() == kArrowFootRow,
+               QStringLiteral("arrow at %1, %2 high")
+                       .arg(Pos(form->angleArrow->pos()))
+                       .arg(form->angleArrow->height()) +
+                   at);
     }
 }
 
@@ -706,7 +719,7 @@ int Soak::Run()
     answer.start();
 
     while (actions_ < options_.Actions) {
-        if (!mainForm)
+        if (!labWindow)
             StartSession();
         Act(false);
         // A close request ends the run of the window once the action (a whole flight, perhaps) has returned.
@@ -715,8 +728,8 @@ int Soak::Run()
         else
             QCoreApplication::processEvents();
     }
-    if (mainForm) {
-        mainForm->Close();
+    if (labWindow) {
+        labWindow->Close();
         EndSession();
     }
     answer.stop();

@@ -61,23 +61,23 @@ inline QByteArray Amiss(const std::optional<QPoint>& point)
 }
 
 // Clicks the angle item at `index` as the pupil does; says whether it is the chosen one then.
-inline bool ChooseAngle(TmainForm* form, int index)
+inline bool ChooseAngle(LabWindow* form, int index)
 {
-    QRadioButton* item = form->RadioGroup1->Item(index);
+    QRadioButton* item = form->angleChoice->Item(index);
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(item->width() / 4, item->height() / 2));
-    return form->RadioGroup1->ItemIndex() == index;
+    return form->angleChoice->ItemIndex() == index;
 }
 
 // Presses the throw button; the flight, if one starts, is over when the press returns.
-inline void Throw(TmainForm* form)
+inline void Throw(LabWindow* form)
 {
-    QTest::mouseClick(form->SB1, Qt::LeftButton);
+    QTest::mouseClick(form->throwButton, Qt::LeftButton);
 }
 
 // The bitmap of the see-through overlay the trace is drawn on.
-inline const QImage& Overlay(TmainForm* form)
+inline const QImage& Overlay(LabWindow* form)
 {
-    return form->Img_1->Picture().Graphic()->Pixels();
+    return form->traceOverlay->Picture().Graphic()->Pixels();
 }
 
 // Counts the events of one type that a widget receives.
@@ -106,9 +106,9 @@ private slots:
     void init()
     {
         form_ = StartLab();
-        QTest::mouseClick(form_->Btn_exp, Qt::LeftButton);
-        QCOMPARE(form_->GB2->width(), 1385);
-        pageColour_ = Grab(form_->GB2).pixelColor(kEmptyPagePoint);
+        QTest::mouseClick(form_->experimentPageButton, Qt::LeftButton);
+        QCOMPARE(form_->experimentPage->width(), 1385);
+        pageColour_ = Grab(form_->experimentPage).pixelColor(kEmptyPagePoint);
         QVERIFY(pageColour_ != toolkit::clBlue);
     }
     void cleanup()
@@ -120,7 +120,7 @@ private slots:
 protected:
     static constexpr QPoint kEmptyPagePoint{50, 300};  // [px]: nothing but the page's background is there
 
-    TmainForm* form_ = nullptr;
+    LabWindow* form_ = nullptr;
     QColor pageColour_;
 };
 

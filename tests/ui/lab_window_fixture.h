@@ -6,7 +6,7 @@
 #include "toolkit/application/application.h"
 #include "toolkit/application/screen.h"
 #include "toolkit/platform/display_backend.h"
-#include "ui/main.h"
+#include "ui/lab_window.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -112,30 +112,30 @@ inline RecordingDisplay::State& LabDisplay()
 }
 
 // Builds the lab as the program does, on a display that starts as `display`, without showing it.
-inline TmainForm* CreateLab(RecordingDisplay::State display = {})
+inline LabWindow* CreateLab(RecordingDisplay::State display = {})
 {
     LabDisplay() = std::move(display);
     toolkit::Application.Initialize();
     toolkit::Application.SetPacing(false);
     toolkit::Screen.SetBackend(std::make_unique<RecordingDisplay>(LabDisplay()));
-    toolkit::Application.CreateForm(mainForm);
-    return mainForm;
+    toolkit::Application.CreateForm(labWindow);
+    return labWindow;
 }
 
 // Starts the lab as the program does, up to the shown window.
-inline TmainForm* StartLab(RecordingDisplay::State display = {})
+inline LabWindow* StartLab(RecordingDisplay::State display = {})
 {
     CreateLab(std::move(display));
-    mainForm->ShowFirstTime();
-    if (!QTest::qWaitForWindowExposed(mainForm))
+    labWindow->ShowFirstTime();
+    if (!QTest::qWaitForWindowExposed(labWindow))
         qFatal("the lab window was never exposed");
-    return mainForm;
+    return labWindow;
 }
 
 // Ends the lab the way the program ends after its message loop: hide, destroy handler, delete.
 inline void EndLab()
 {
-    if (!mainForm)
+    if (!labWindow)
         return;
     toolkit::Application.Terminate();
     toolkit::Application.Run();
@@ -144,7 +144,7 @@ inline void EndLab()
 
 // The window's component named `name`, the name of its field in the window definition; the test stops when
 // there is none.
-inline QWidget* Component(const TmainForm* form, const QString& name)
+inline QWidget* Component(const LabWindow* form, const QString& name)
 {
     auto* component = form->findChild<QWidget*>(name);
     if (component == nullptr)

@@ -35,7 +35,7 @@ inline bool HasPixelsOf(const QImage& image, QRect box, QRgb colour)
 
 // Starts the lab under the default scheme or one whose window colour is light yellow; the test's cleanup puts the
 // application's palette back.
-inline TmainForm* StartUnderScheme(bool yellow)
+inline LabWindow* StartUnderScheme(bool yellow)
 {
     if (yellow) {
         QPalette palette = QApplication::palette();

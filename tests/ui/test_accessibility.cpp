@@ -42,7 +42,7 @@ private slots:
     void entriesGiveTheirTextAndTakeEdits();
 
 private:
-    TmainForm* form_ = nullptr;
+    LabWindow* form_ = nullptr;
 };
 
 void AccessibilityTest::windowIsAFrameNamedByItsCaption()
@@ -54,7 +54,7 @@ void AccessibilityTest::windowIsAFrameNamedByItsCaption()
 
 void AccessibilityTest::outlinesAreLeftOut()
 {
-    for (toolkit::TGroupBox* page : {form_->GB0, form_->GB1, form_->GB3}) {
+    for (toolkit::TGroupBox* page : {form_->titlePage, form_->theoryPage, form_->questionsPage}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(page);
         QVERIFY(accessible->childCount() > 0);
         for (int index = 0; index < accessible->childCount(); ++index) {
@@ -78,8 +78,9 @@ void AccessibilityTest::onlyThePageOnViewIsOnScreen_data()
 void AccessibilityTest::onlyThePageOnViewIsOnScreen()
 {
     QFETCH(int, page);
-    toolkit::TGroupBox* const pages[] = {form_->GB0, form_->GB1, form_->GB2, form_->GB3};
-    form_->ShowPage(pages[page]);
+    toolkit::TGroupBox* const pages[] = {form_->titlePage, form_->theoryPage, form_->experimentPage,
+                                         form_->questionsPage};
+    form_->showPage(pages[page]);
     for (int other = 0; other < 4; ++other) {
         std::vector<QWidget*> controls = {pages[other]};
         for (QWidget* child : pages[other]->findChildren<QWidget*>())
@@ -88,8 +89,9 @@ void AccessibilityTest::onlyThePageOnViewIsOnScreen()
             QVERIFY2(Offscreen(control) == (other != page),
                      qPrintable(QStringLiteral("%1 on page %2").arg(control->metaObject()->className()).arg(other)));
     }
-    for (QWidget* column : std::initializer_list<QWidget*>{form_->Btn_close, form_->Btn_tit, form_->Btn_vopr,
-                                                           form_->Btn_exp, form_->Btn_teor, form_->Img_str})
+    for (QWidget* column :
+         std::initializer_list<QWidget*>{form_->closeButton, form_->titlePageButton, form_->questionsPageButton,
+                                         form_->experimentPageButton, form_->theoryPageButton, form_->pageMarker})
         QVERIFY(!Offscreen(column));
 }
 
@@ -108,66 +110,66 @@ void AccessibilityTest::ballDescribesWhereItLanded()
 {
     QFETCH(int, item);
     QFETCH(QString, figure);
-    QTest::mouseClick(form_->Btn_exp, Qt::LeftButton);
-    QRadioButton* angle = form_->RadioGroup1->Item(item);
+    QTest::mouseClick(form_->experimentPageButton, Qt::LeftButton);
+    QRadioButton* angle = form_->angleChoice->Item(item);
     QTest::mouseClick(angle, Qt::LeftButton, {}, QPoint(angle->width() / 4, angle->height() / 2));
-    QCOMPARE(form_->Img_shar->accessibleDescription(), kAtRest);
-    QTest::mouseClick(form_->SB1, Qt::LeftButton);
+    QCOMPARE(form_->ball->accessibleDescription(), kAtRest);
+    QTest::mouseClick(form_->throwButton, Qt::LeftButton);
     const QString landed = "Брошенный шар; лежит на шкале дальности у отметки " + figure + " м";
-    QCOMPARE(QAccessible::queryAccessibleInterface(form_->Img_shar)->text(QAccessible::Description), landed);
+    QCOMPARE(QAccessible::queryAccessibleInterface(form_->ball)->text(QAccessible::Description), landed);
 
     // Choosing another angle puts the ball back at rest, and so does the reset.
-    QRadioButton* other = form_->RadioGroup1->Item((item + 1) % 5);
+    QRadioButton* other = form_->angleChoice->Item((item + 1) % 5);
     QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(other->width() / 4, other->height() / 2));
-    QCOMPARE(form_->Img_shar->accessibleDescription(), kAtRest);
-    QTest::mouseClick(form_->SB1, Qt::LeftButton);
-    QTest::mouseClick(form_->SpeedButton1, Qt::LeftButton);
-    QCOMPARE(form_->Img_shar->accessibleDescription(), kAtRest);
+    QCOMPARE(form_->ball->accessibleDescription(), kAtRest);
+    QTest::mouseClick(form_->throwButton, Qt::LeftButton);
+    QTest::mouseClick(form_->resetButton, Qt::LeftButton);
+    QCOMPARE(form_->ball->accessibleDescription(), kAtRest);
 }
 
 void AccessibilityTest::buttonsArePressedAndItemsToggled()
 {
-    QAccessibleInterface* pageButton = QAccessible::queryAccessibleInterface(form_->Btn_exp);
+    QAccessibleInterface* pageButton = QAccessible::queryAccessibleInterface(form_->experimentPageButton);
     QCOMPARE(pageButton->role(), QAccessible::PushButton);
     QCOMPARE(pageButton->text(QAccessible::Name), QStringLiteral("опыт"));
     QVERIFY(pageButton->state().focusable);
     pageButton->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_COMPARE(form_->GB2->width(), 1385);
+    QTRY_COMPARE(form_->experimentPage->width(), 1385);
 
-    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(form_->RadioGroup1->Item(1));
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(form_->angleChoice->Item(1));
     QCOMPARE(item->role(), QAccessible::RadioButton);
     QCOMPARE(item->text(QAccessible::Name), QStringLiteral("30 градусов"));
     QVERIFY(!item->state().checked);
     item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QCOMPARE(form_->RadioGroup1->ItemIndex(), 1);
-    QCOMPARE(form_->SelectedAngle, 30);
+    QCOMPARE(form_->angleChoice->ItemIndex(), 1);
+    QCOMPARE(form_->selectedAngle, 30);
     QVERIFY(item->state().checked);
 
     // The speed buttons take no focus, but a screen reader presses them.
-    QAccessibleInterface* throwButton = QAccessible::queryAccessibleInterface(form_->SB1);
+    QAccessibleInterface* throwButton = QAccessible::queryAccessibleInterface(form_->throwButton);
     QVERIFY(!throwButton->state().focusable);
     QVERIFY(throwButton->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     throwButton->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_COMPARE(form_->Img_shar->pos(), QPoint(945, 575));
+    QTRY_COMPARE(form_->ball->pos(), QPoint(945, 575));
 }
 
 void AccessibilityTest::entriesGiveTheirTextAndTakeEdits()
 {
-    QTest::mouseClick(form_->Btn_exp, Qt::LeftButton);
-    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(form_->Edit_d);
+    QTest::mouseClick(form_->experimentPageButton, Qt::LeftButton);
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(form_->rangeEntry);
     QCOMPARE(entry->role(), QAccessible::EditableText);
     QCOMPARE(entry->text(QAccessible::Name), QStringLiteral("Дальность, м"));
     QVERIFY(entry->state().editable);
-    form_->Edit_d->setText("8,5");
+    form_->rangeEntry->setText("8,5");
     QAccessibleTextInterface* text = entry->textInterface();
     QCOMPARE(text->characterCount(), 3);
     QCOMPARE(text->text(0, 3), QStringLiteral("8,5"));
     QCOMPARE(entry->text(QAccessible::Value), QStringLiteral("8,5"));
     entry->editableTextInterface()->replaceText(0, 1, "9");
-    QCOMPARE(form_->Edit_d->text(), QStringLiteral("9,5"));
+    QCOMPARE(form_->rangeEntry->text(), QStringLiteral("9,5"));
 
     // Each character's box lies inside the entry, left to right, and a point in it is that character's offset.
-    const QRect field(form_->Edit_d->mapToGlobal(QPoint(0, 0)), form_->Edit_d->size());
+    const QRect field(form_->rangeEntry->mapToGlobal(QPoint(0, 0)), form_->rangeEntry->size());
     int right = field.left();
     for (int offset = 0; offset < 3; ++offset) {
         const QRect character = text->characterRect(offset);
@@ -178,9 +180,9 @@ void AccessibilityTest::entriesGiveTheirTextAndTakeEdits()
     QCOMPARE(text->offsetAtPoint(text->characterRect(1).center() - QPoint(1, 0)), 1);
 
     // The verdict field centres its text.
-    form_->Edit_prov->setText("верно");
-    const QRect verdictField(form_->Edit_prov->mapToGlobal(QPoint(0, 0)), form_->Edit_prov->size());
-    QAccessibleTextInterface* verdict = QAccessible::queryAccessibleInterface(form_->Edit_prov)->textInterface();
+    form_->verdictField->setText("верно");
+    const QRect verdictField(form_->verdictField->mapToGlobal(QPoint(0, 0)), form_->verdictField->size());
+    QAccessibleTextInterface* verdict = QAccessible::queryAccessibleInterface(form_->verdictField)->textInterface();
     const int leftMargin = verdict->characterRect(0).left() - verdictField.left();
     const int rightMargin = verdictField.right() - verdict->characterRect(4).right();
     QVERIFY2(std::abs(leftMargin - rightMargin) <= 2, qPrintable(QString("%1 %2").arg(leftMargin).arg(rightMargin)));

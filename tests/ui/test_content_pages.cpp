@@ -31,9 +31,9 @@ QWidget* TopmostAt(QWidget* page, QPoint point)
 void AddPageRows()
 {
     QTest::addColumn<QString>("page");
-    QTest::newRow("title") << "GB0";
-    QTest::newRow("theory") << "GB1";
-    QTest::newRow("questions") << "GB3";
+    QTest::newRow("title") << "titlePage";
+    QTest::newRow("theory") << "theoryPage";
+    QTest::newRow("questions") << "questionsPage";
 }
 
 }  // namespace
@@ -71,9 +71,9 @@ private slots:
 
 private:
     // The page shown and grabbed.
-    QImage Show(TmainForm* form, QWidget* page)
+    QImage Show(LabWindow* form, QWidget* page)
     {
-        form->ShowPage(static_cast<toolkit::TGroupBox*>(page));
+        form->showPage(static_cast<toolkit::TGroupBox*>(page));
         return Grab(page);
     }
 
@@ -91,10 +91,14 @@ void ContentPagesTest::framesOutlineExactlyTheirBox_data()
         const char* shape;
         QRect box;
     } frames[] = {
-        {"GB0", "Shape1", {8, 24, 416, 316}},    {"GB1", "Shape2", {16, 60, 1217, 62}},
-        {"GB1", "Shape3", {16, 276, 1217, 117}}, {"GB1", "Shape4", {16, 164, 1217, 57}},
-        {"GB3", "Shape5", {16, 60, 1137, 57}},   {"GB3", "Shape6", {16, 176, 1137, 57}},
-        {"GB3", "Shape7", {16, 288, 1137, 57}},  {"GB3", "Shape8", {16, 416, 1137, 57}},
+        {"titlePage", "titlePhotoFrame", {8, 24, 416, 316}},
+        {"theoryPage", "aimFrame", {16, 60, 1217, 62}},
+        {"theoryPage", "taskFrame", {16, 276, 1217, 117}},
+        {"theoryPage", "rangeFormulaFrame", {16, 164, 1217, 57}},
+        {"questionsPage", "question1Frame", {16, 60, 1137, 57}},
+        {"questionsPage", "question2Frame", {16, 176, 1137, 57}},
+        {"questionsPage", "question3Frame", {16, 288, 1137, 57}},
+        {"questionsPage", "question4Frame", {16, 416, 1137, 57}},
     };
     for (const auto& frame : frames)
         AddSchemeRows(frame.shape, [&frame](QTestData& row) { row << frame.page << frame.shape << frame.box; });
@@ -108,7 +112,7 @@ void ContentPagesTest::framesOutlineExactlyTheirBox()
     QFETCH(QString, page);
     QFETCH(QString, shape);
     QFETCH(QRect, box);
-    TmainForm* form = StartUnderScheme(yellow);
+    LabWindow* form = StartUnderScheme(yellow);
     QWidget* pageBox = Component(form, page);
     QWidget* frame = Component(form, shape);
     QCOMPARE(frame->geometry(), box);
@@ -143,14 +147,14 @@ void ContentPagesTest::framesOutlineExactlyTheirBox()
 // between its own columns; left and right of it the edge shows.
 void ContentPagesTest::formulaHidesItsPartOfTheFrameEdge()
 {
-    TmainForm* form = StartLab();
-    const QImage page = Show(form, form->GB1);
-    const QRect shape = form->Shape4->geometry();
-    const QRect formula = form->Image6->geometry();
+    LabWindow* form = StartLab();
+    const QImage page = Show(form, form->theoryPage);
+    const QRect shape = form->rangeFormulaFrame->geometry();
+    const QRect formula = form->rangeFormula->geometry();
     const int edge = shape.bottom();
     QCOMPARE(edge, 220);
     QCOMPARE(formula, QRect(952, 176, 210, 93));
-    const QImage picture = Grab(form->Image6);
+    const QImage picture = Grab(form->rangeFormula);
     int hidden = 0;
     for (int x = shape.left(); x <= shape.right(); ++x) {
         if (formula.left() <= x && x <= formula.right()) {
@@ -172,16 +176,16 @@ void ContentPagesTest::picturesCoverTheirBoxOrLetThePageShow_data()
     QTest::addColumn<QRect>("box");
     QTest::addColumn<bool>("transparent");
     AddSchemeRows("photograph", [](QTestData& row) {
-        row << "GB0"
-            << "Image2" << QRect(16, 32, 400, 300) << false;
+        row << "titlePage"
+            << "titlePhoto" << QRect(16, 32, 400, 300) << false;
     });
     AddSchemeRows("title lettering", [](QTestData& row) {
-        row << "GB0"
-            << "Image1" << QRect(440, 272, 524, 73) << true;
+        row << "titlePage"
+            << "titleLettering" << QRect(440, 272, 524, 73) << true;
     });
     AddSchemeRows("formula", [](QTestData& row) {
-        row << "GB1"
-            << "Image6" << QRect(952, 176, 210, 93) << false;
+        row << "theoryPage"
+            << "rangeFormula" << QRect(952, 176, 210, 93) << false;
     });
 }
 
@@ -194,7 +198,7 @@ void ContentPagesTest::picturesCoverTheirBoxOrLetThePageShow()
     QFETCH(QString, picture);
     QFETCH(QRect, box);
     QFETCH(bool, transparent);
-    TmainForm* form = StartUnderScheme(yellow);
+    LabWindow* form = StartUnderScheme(yellow);
     QWidget* pageBox = Component(form, page);
     auto* image = static_cast<toolkit::TImage*>(Component(form, picture));
     QCOMPARE(image->geometry(), box);
@@ -209,15 +213,15 @@ void ContentPagesTest::captionTextCellIsRowsZeroTo26_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("caption");
     AddSchemeRows("title", [](QTestData& row) {
-        row << "GB0"
+        row << "titlePage"
             << "Лабораторная работа";
     });
     AddSchemeRows("theory", [](QTestData& row) {
-        row << "GB1"
+        row << "theoryPage"
             << "Немного теории";
     });
     AddSchemeRows("questions", [](QTestData& row) {
-        row << "GB3"
+        row << "questionsPage"
             << "Контрольные вопросы";
     });
 }
@@ -228,7 +232,7 @@ void ContentPagesTest::captionTextCellIsRowsZeroTo26()
     QFETCH(bool, yellow);
     QFETCH(QString, page);
     QFETCH(QString, caption);
-    TmainForm* form = StartUnderScheme(yellow);
+    LabWindow* form = StartUnderScheme(yellow);
     auto* pageBox = static_cast<toolkit::TGroupBox*>(Component(form, page));
     QCOMPARE(pageBox->title(), caption);
     QCOMPARE(QFontInfo(pageBox->font()).family(), QStringLiteral("Liberation Sans"));
@@ -274,20 +278,20 @@ void ContentPagesTest::labelsMatchTheirTable_data()
         QColor colour;
         bool white;
     } labels[] = {
-        {"Label1", {1072, 820, 302, 22}, false, 19, toolkit::clSilver, false},
-        {"Label2", {24, 65, 1108, 27}, true, 24, text, false},
-        {"Label3", {16, 32, 64, 27}, false, 24, toolkit::clMaroon, true},
-        {"Label4", {24, 288, 1140, 81}, true, 24, text, false},
-        {"Label6", {24, 176, 905, 27}, true, 24, text, false},
-        {"Label7", {16, 136, 281, 27}, false, 24, toolkit::clMaroon, false},
-        {"Label8", {24, 72, 808, 27}, true, 24, text, false},
-        {"Label9", {16, 32, 134, 27}, false, 24, toolkit::clGreen, true},
-        {"Label10", {16, 144, 134, 27}, false, 24, toolkit::clGreen, true},
-        {"Label11", {24, 184, 787, 27}, true, 24, text, false},
-        {"Label5", {16, 256, 134, 27}, false, 24, toolkit::clGreen, true},
-        {"Label18", {16, 368, 134, 27}, false, 24, toolkit::clGreen, true},
-        {"Label17", {24, 304, 798, 27}, true, 24, text, false},
-        {"Label19", {24, 432, 654, 27}, true, 24, text, false},
+        {"titleFootnote", {1072, 820, 302, 22}, false, 19, toolkit::clSilver, false},
+        {"aimText", {24, 65, 1108, 27}, true, 24, text, false},
+        {"aimHeading", {16, 32, 64, 27}, false, 24, toolkit::clMaroon, true},
+        {"taskText", {24, 288, 1140, 81}, true, 24, text, false},
+        {"rangeFormulaText", {24, 176, 905, 27}, true, 24, text, false},
+        {"theoryHeading", {16, 136, 281, 27}, false, 24, toolkit::clMaroon, false},
+        {"question1Text", {24, 72, 808, 27}, true, 24, text, false},
+        {"question1Heading", {16, 32, 134, 27}, false, 24, toolkit::clGreen, true},
+        {"question2Heading", {16, 144, 134, 27}, false, 24, toolkit::clGreen, true},
+        {"question2Text", {24, 184, 787, 27}, true, 24, text, false},
+        {"question3Heading", {16, 256, 134, 27}, false, 24, toolkit::clGreen, true},
+        {"question4Heading", {16, 368, 134, 27}, false, 24, toolkit::clGreen, true},
+        {"question3Text", {24, 304, 798, 27}, true, 24, text, false},
+        {"question4Text", {24, 432, 654, 27}, true, 24, text, false},
     };
     for (const auto& label : labels)
         AddSchemeRows(label.label, [&](QTestData& row) {
@@ -308,7 +312,7 @@ void ContentPagesTest::labelsMatchTheirTable()
     QFETCH(bool, italic);
     QFETCH(QColor, textColour);
     QFETCH(bool, whiteBackground);
-    TmainForm* form = StartUnderScheme(yellow);
+    LabWindow* form = StartUnderScheme(yellow);
     auto* element = static_cast<toolkit::TLabel*>(Component(form, label));
     auto* page = element->parentWidget();
     const QRect geometry = element->geometry();
@@ -335,8 +339,8 @@ void ContentPagesTest::wrappedLabelsBreakAsDesigned_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("wrapWidth");
     QTest::addColumn<QStringList>("breakBefore");  // the words that begin the second and later lines
-    QTest::newRow("aim on one line") << "Label2" << 1108 << QStringList{};
-    QTest::newRow("task on three lines") << "Label4" << 1140 << QStringList{"к  горизонту", "Проведите"};
+    QTest::newRow("aim on one line") << "aimText" << 1108 << QStringList{};
+    QTest::newRow("task on three lines") << "taskText" << 1140 << QStringList{"к  горизонту", "Проведите"};
 }
 
 // Each line box is as wide as its text including the blank at its break, never wider than the wrap width, and
@@ -346,7 +350,7 @@ void ContentPagesTest::wrappedLabelsBreakAsDesigned()
     QFETCH(QString, label);
     QFETCH(int, wrapWidth);
     QFETCH(QStringList, breakBefore);
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     auto* element = static_cast<toolkit::TLabel*>(Component(form, label));
     QString text = element->Caption();
     QCOMPARE(text.count(QStringLiteral("\r\n")), breakBefore.contains("Проведите") ? 1 : 0);
@@ -382,25 +386,25 @@ void ContentPagesTest::runsOfBlanksAreKept_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("blanks");
     QTest::addColumn<BlankRuns>("runs");
-    QTest::newRow("lead-in, four") << "Label6"
+    QTest::newRow("lead-in, four") << "rangeFormulaText"
                                    << "тела"
                                    << "равна:" << 4 << BlankRuns{{2, 7}, {4, 1}};
-    QTest::newRow("aim, three") << "Label2"
+    QTest::newRow("aim, three") << "aimText"
                                 << "броска"
                                 << "к" << 3 << BlankRuns{{2, 9}, {3, 1}};
-    QTest::newRow("question 1, two") << "Label8"
+    QTest::newRow("question 1, two") << "question1Text"
                                      << "По"
                                      << "какой" << 2 << BlankRuns{{2, 8}};
-    QTest::newRow("question 2, two") << "Label11"
+    QTest::newRow("question 2, two") << "question2Text"
                                      << "каким"
                                      << "ускорением" << 2 << BlankRuns{{2, 8}};
-    QTest::newRow("question 3, two") << "Label17"
+    QTest::newRow("question 3, two") << "question3Text"
                                      << "Зависит"
                                      << "ли" << 2 << BlankRuns{{2, 7}};
-    QTest::newRow("question 4, one") << "Label19"
+    QTest::newRow("question 4, one") << "question4Text"
                                      << "При"
                                      << "каком" << 1 << BlankRuns{};
-    QTest::newRow("task, two") << "Label4"
+    QTest::newRow("task, two") << "taskText"
                                << "Значения"
                                << "самих" << 2 << BlankRuns{{2, 21}};
 }
@@ -414,7 +418,7 @@ void ContentPagesTest::runsOfBlanksAreKept()
     QFETCH(QString, after);
     QFETCH(int, blanks);
     QFETCH(BlankRuns, runs);
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     auto* element = static_cast<toolkit::TLabel*>(Component(form, label));
     const QString caption = element->Caption();
     BlankRuns found;
@@ -449,17 +453,17 @@ void ContentPagesTest::questionHeadingsUseTheNumeroSign_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("question");
-    QTest::newRow("1") << "Label9" << 1;
-    QTest::newRow("2") << "Label10" << 2;
-    QTest::newRow("3") << "Label5" << 3;
-    QTest::newRow("4") << "Label18" << 4;
+    QTest::newRow("1") << "question1Heading" << 1;
+    QTest::newRow("2") << "question2Heading" << 2;
+    QTest::newRow("3") << "question3Heading" << 3;
+    QTest::newRow("4") << "question4Heading" << 4;
 }
 
 void ContentPagesTest::questionHeadingsUseTheNumeroSign()
 {
     QFETCH(QString, label);
     QFETCH(int, question);
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     const QString expected = QStringLiteral("Вопрос ") + QChar(0x2116) + u' ' + QString::number(question);
     QCOMPARE(static_cast<toolkit::TLabel*>(Component(form, label))->Caption(), expected);
 }
@@ -487,10 +491,10 @@ protected:
 void ContentPagesTest::nothingTakesFocusOrTheMouse()
 {
     QFETCH(QString, page);
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     QWidget* pageBox = Component(form, page);
-    form->ShowPage(static_cast<toolkit::TGroupBox*>(pageBox));
-    QTRY_COMPARE(QApplication::focusWidget(), form->Btn_close);
+    form->showPage(static_cast<toolkit::TGroupBox*>(pageBox));
+    QTRY_COMPARE(QApplication::focusWidget(), form->closeButton);
     QCOMPARE(pageBox->focusPolicy(), Qt::NoFocus);
     const QList<QWidget*> elements = pageBox->findChildren<QWidget*>();
     QVERIFY(!elements.isEmpty());
@@ -506,7 +510,7 @@ void ContentPagesTest::nothingTakesFocusOrTheMouse()
         const int before = onPage.Presses;
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, element->mapTo(form, element->rect().center()));
         QCOMPARE(onPage.Presses, before + 1);
-        QCOMPARE(QApplication::focusWidget(), form->Btn_close);
+        QCOMPARE(QApplication::focusWidget(), form->closeButton);
     }
     QCOMPARE(onElements.Presses, 0);
 }
@@ -519,11 +523,11 @@ void ContentPagesTest::showingAPageAgainGivesTheSamePixels_data()
 void ContentPagesTest::showingAPageAgainGivesTheSamePixels()
 {
     QFETCH(QString, page);
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     QWidget* pageBox = Component(form, page);
     const QImage first = Show(form, pageBox);
-    for (toolkit::TGroupBox* other : {form->GB0, form->GB1, form->GB2, form->GB3})
-        form->ShowPage(other);
+    for (toolkit::TGroupBox* other : {form->titlePage, form->theoryPage, form->experimentPage, form->questionsPage})
+        form->showPage(other);
     toolkit::Application.ProcessMessages();
     const QImage again = Show(form, pageBox);
     QCOMPARE(again, first);

@@ -96,26 +96,26 @@ void ExperimentCheckTest::resetClearsThePageButKeepsTheEntryColour()
 {
     QVERIFY(ChooseAngle(form_, 1));
     Throw(form_);
-    QTest::keyClicks(form_->Edit_d, "8,6");
-    QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
-    QCOMPARE(form_->Edit_d->FontColor(), toolkit::clRed);
-    QVERIFY(form_->Edit_prov->isVisible());
-    const QSize arrowSize = form_->Img_vek->size();
-    const QPoint arrowPos = form_->Img_vek->pos();
+    QTest::keyClicks(form_->rangeEntry, "8,6");
+    QTest::mouseClick(form_->checkButton, Qt::LeftButton);
+    QCOMPARE(form_->rangeEntry->FontColor(), toolkit::clRed);
+    QVERIFY(form_->verdictField->isVisible());
+    const QSize arrowSize = form_->angleArrow->size();
+    const QPoint arrowPos = form_->angleArrow->pos();
 
-    QTest::mouseClick(form_->SpeedButton1, Qt::LeftButton);
-    QCOMPARE(form_->Img_shar->pos(), kBallRest);
-    QVERIFY(form_->Img_vek->Picture().Empty());
-    QCOMPARE(form_->Img_vek->size(), arrowSize);
-    QCOMPARE(form_->Img_vek->pos(), arrowPos);
-    QCOMPARE(form_->Edit_d->text(), QString());
-    QVERIFY(form_->Edit_prov->isHidden());
-    QCOMPARE(form_->RadioGroup1->ItemIndex(), -1);
+    QTest::mouseClick(form_->resetButton, Qt::LeftButton);
+    QCOMPARE(form_->ball->pos(), kBallRest);
+    QVERIFY(form_->angleArrow->Picture().Empty());
+    QCOMPARE(form_->angleArrow->size(), arrowSize);
+    QCOMPARE(form_->angleArrow->pos(), arrowPos);
+    QCOMPARE(form_->rangeEntry->text(), QString());
+    QVERIFY(form_->verdictField->isHidden());
+    QCOMPARE(form_->angleChoice->ItemIndex(), -1);
     for (int index = 0; index < 5; ++index)
-        QVERIFY(!form_->RadioGroup1->Item(index)->isChecked());
-    QCOMPARE(form_->SelectedAngle, 30);
-    QCOMPARE(form_->Edit_d->FontColor(), toolkit::clRed);
-    QVERIFY(form_->Img_1->Transparent());
+        QVERIFY(!form_->angleChoice->Item(index)->isChecked());
+    QCOMPARE(form_->selectedAngle, 30);
+    QCOMPARE(form_->rangeEntry->FontColor(), toolkit::clRed);
+    QVERIFY(form_->traceOverlay->Transparent());
 
     const QImage& overlay = Overlay(form_);
     for (int y = 0; y < 500; ++y)
@@ -124,13 +124,13 @@ void ExperimentCheckTest::resetClearsThePageButKeepsTheEntryColour()
                 QFAIL(qPrintable(QString("overlay not cleared at %1,%2").arg(x).arg(y)));
     // The page shows neither trace nor arrow any more.
     const std::optional<QPoint> amiss =
-        FirstOverlayPointAmiss(Grab(form_->GB2),
-                               {form_->Label20->geometry(), form_->Label23->geometry(), form_->Img_shar->geometry()}, 3,
-                               [this](QPoint) { return pageColour_; });
+        FirstOverlayPointAmiss(Grab(form_->experimentPage),
+                               {form_->tableHint->geometry(), form_->heightUnit->geometry(), form_->ball->geometry()},
+                               3, [this](QPoint) { return pageColour_; });
     QVERIFY2(!amiss, Amiss(amiss));
     // A new answer shows in the last verdict's colour.
-    QTest::keyClicks(form_->Edit_d, "5");
-    QCOMPARE(form_->Edit_d->FontColor(), toolkit::clRed);
+    QTest::keyClicks(form_->rangeEntry, "5");
+    QCOMPARE(form_->rangeEntry->FontColor(), toolkit::clRed);
 }
 
 void ExperimentCheckTest::checkShowsItsVerdict_data()
@@ -164,30 +164,30 @@ void ExperimentCheckTest::checkShowsItsVerdict()
     QFETCH(bool, correct);
     if (index >= 0)
         QVERIFY(ChooseAngle(form_, index));
-    form_->Edit_d->setFocus();
+    form_->rangeEntry->setFocus();
     if (pasted) {
         QGuiApplication::clipboard()->setText(text);
-        QTest::keyClick(form_->Edit_d, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(form_->rangeEntry, Qt::Key_V, Qt::ControlModifier);
     } else {
-        QTest::keyClicks(form_->Edit_d, text);
+        QTest::keyClicks(form_->rangeEntry, text);
     }
-    QCOMPARE(form_->Edit_d->text(), text);
+    QCOMPARE(form_->rangeEntry->text(), text);
 
     const QColor colour = correct ? toolkit::clGreen : toolkit::clRed;
     // Twice: the same inputs give the same effects, nothing accumulates.
     for (int press = 0; press < 2; ++press) {
-        QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
-        QCOMPARE(form_->Edit_d->FontColor(), colour);
-        QCOMPARE(form_->Edit_prov->FontColor(), colour);
-        QCOMPARE(form_->Edit_prov->text(), correct ? QStringLiteral("верно") : QStringLiteral("ошибка"));
-        QVERIFY(form_->Edit_prov->isVisible());
-        QCOMPARE(form_->Edit_d->text(), text);
-        QCOMPARE(form_->RadioGroup1->ItemIndex(), index);
+        QTest::mouseClick(form_->checkButton, Qt::LeftButton);
+        QCOMPARE(form_->rangeEntry->FontColor(), colour);
+        QCOMPARE(form_->verdictField->FontColor(), colour);
+        QCOMPARE(form_->verdictField->text(), correct ? QStringLiteral("верно") : QStringLiteral("ошибка"));
+        QVERIFY(form_->verdictField->isVisible());
+        QCOMPARE(form_->rangeEntry->text(), text);
+        QCOMPARE(form_->angleChoice->ItemIndex(), index);
     }
 
     // On screen: the verdict centred in its field in the verdict's colour, the answer at the entry's left.
-    form_->Edit_d->clearFocus();
-    const QImage verdict = Grab(form_->Edit_prov);
+    form_->rangeEntry->clearFocus();
+    const QImage verdict = Grab(form_->verdictField);
     QVERIFY(HasExactColour(verdict, colour));
     const auto [verdictLeft, verdictRight] = TextColumns(verdict, colour);
     QVERIFY(verdictRight > verdictLeft);
@@ -195,7 +195,7 @@ void ExperimentCheckTest::checkShowsItsVerdict()
     QVERIFY2(std::abs(verdictCentre - verdict.width() / 2) <= 3,
              qPrintable(
                  QString("verdict text spans %1..%2 of %3").arg(verdictLeft).arg(verdictRight).arg(verdict.width())));
-    const QImage entry = Grab(form_->Edit_d);
+    const QImage entry = Grab(form_->rangeEntry);
     QVERIFY(HasExactColour(entry, colour));
     const auto [entryLeft, entryRight] = TextColumns(entry, colour);
     QVERIFY2(entryLeft <= 8 && entryRight < entry.width() / 2,
@@ -218,11 +218,11 @@ void ExperimentCheckTest::pasteIsNotFiltered()
 {
     QFETCH(QString, pasted);
     QFETCH(bool, byMenu);
-    QTest::keyClicks(form_->Edit_d, "7,");
-    form_->Edit_d->selectAll();
+    QTest::keyClicks(form_->rangeEntry, "7,");
+    form_->rangeEntry->selectAll();
     QGuiApplication::clipboard()->setText(pasted);
     if (byMenu) {
-        std::unique_ptr<QMenu> menu(form_->Edit_d->createStandardContextMenu());
+        std::unique_ptr<QMenu> menu(form_->rangeEntry->createStandardContextMenu());
         QAction* paste = nullptr;
         for (QAction* action : menu->actions())
             if (action->text().startsWith(QLineEdit::tr("&Paste")))
@@ -230,9 +230,9 @@ void ExperimentCheckTest::pasteIsNotFiltered()
         QVERIFY(paste);
         paste->trigger();
     } else {
-        QTest::keyClick(form_->Edit_d, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(form_->rangeEntry, Qt::Key_V, Qt::ControlModifier);
     }
-    QCOMPARE(form_->Edit_d->text(), pasted);
+    QCOMPARE(form_->rangeEntry->text(), pasted);
 }
 
 void ExperimentCheckTest::textReachesTheEntryFiltered_data()
@@ -286,18 +286,18 @@ void ExperimentCheckTest::textReachesTheEntryFiltered()
     QFETCH(QString, incoming);
     QFETCH(QString, after);
     form_->activateWindow();
-    form_->Edit_d->setFocus();
-    QTRY_COMPARE(QGuiApplication::focusObject(), form_->Edit_d);
-    form_->Edit_d->setText(before);
+    form_->rangeEntry->setFocus();
+    QTRY_COMPARE(QGuiApplication::focusObject(), form_->rangeEntry);
+    form_->rangeEntry->setText(before);
     if (allSelected)
-        form_->Edit_d->selectAll();
+        form_->rangeEntry->selectAll();
     if (route == QLatin1String("typed"))
-        QTest::keyClicks(form_->Edit_d, incoming);
+        QTest::keyClicks(form_->rangeEntry, incoming);
     else if (route == QLatin1String("committed"))
         CommitText(composing, incoming, replaced);
     else
-        QVERIFY2(!DropText(form_->Edit_d, incoming), "the entry took the drag");
-    QCOMPARE(form_->Edit_d->text(), after);
+        QVERIFY2(!DropText(form_->rangeEntry, incoming), "the entry took the drag");
+    QCOMPARE(form_->rangeEntry->text(), after);
 }
 
 void ExperimentCheckTest::contextMenuIsInRussian()
@@ -324,7 +324,7 @@ void ExperimentCheckTest::contextMenuIsInRussian()
                   menu->close();
               });
     QTest::mouseClick(form_->windowHandle(), Qt::RightButton, {},
-                      form_->Edit_d->mapTo(form_, form_->Edit_d->rect().center()));
+                      form_->rangeEntry->mapTo(form_, form_->rangeEntry->rect().center()));
     QTRY_VERIFY(!items.isEmpty());
     QCOMPARE(items, expected);
 }
@@ -333,13 +333,13 @@ void ExperimentCheckTest::speedButtonsTakeNoFocus()
 {
     QVERIFY(ChooseAngle(form_, 0));
     form_->activateWindow();
-    form_->Edit_d->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), form_->Edit_d);
-    QTest::keyClicks(form_->Edit_d, "5");
-    for (toolkit::TSpeedButton* button : {form_->SB1, form_->SpeedButton3, form_->SpeedButton1}) {
+    form_->rangeEntry->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form_->rangeEntry);
+    QTest::keyClicks(form_->rangeEntry, "5");
+    for (toolkit::TSpeedButton* button : {form_->throwButton, form_->checkButton, form_->resetButton}) {
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), form_->Edit_d);
+        QCOMPARE(QApplication::focusWidget(), form_->rangeEntry);
     }
 }
 

@@ -46,17 +46,17 @@ struct BallAroundAnAct {
 
 // Runs `act` at the first pass of the message pump at which the running flight has reached step `after`, and notes
 // in `noted` where the ball stood around it.
-void ActDuringTheFlight(TmainForm* form, const std::vector<model::ThrowStep>& flight, int after, BallAroundAnAct& noted,
+void ActDuringTheFlight(LabWindow* form, const std::vector<model::ThrowStep>& flight, int after, BallAroundAnAct& noted,
                         std::function<void()> act)
 {
     OnEveryPass([form, &flight, after, act = std::move(act), &noted] {
-        const QPoint ball = form->Img_shar->pos();
+        const QPoint ball = form->ball->pos();
         if (noted.Step < 0) {
-            if (!form->FlightRunning || ball.x() < flight[after].BallLeft)
+            if (!form->flightRunning || ball.x() < flight[after].BallLeft)
                 return true;
             noted.Step = ball.x() - flight.front().BallLeft;
             act();
-            noted.Seen.push_back(form->Img_shar->pos());
+            noted.Seen.push_back(form->ball->pos());
             return true;
         }
         if (ball == kBallRest)
@@ -118,13 +118,13 @@ void ExperimentFlightTest::resetDuringAFlight()
     const std::vector<model::ThrowStep> flight = FlightOf(45);
     BallAroundAnAct reset;  // the ball at the reset, then at the pass after the next step
     ActDuringTheFlight(form_, flight, kResetAfter, reset,
-                       [this] { QTest::mouseClick(form_->SpeedButton1, Qt::LeftButton); });
+                       [this] { QTest::mouseClick(form_->resetButton, Qt::LeftButton); });
     Throw(form_);
     QCOMPARE(reset.Seen.size(), 2u);
     QCOMPARE(reset.Seen[0], kBallRest);
     QCOMPARE(reset.Seen[1].x(), flight[reset.Step + 1].BallLeft);
     QVERIFY(OnPath(flight, reset.Seen[1]));
-    QCOMPARE(form_->Img_shar->pos(), QPoint(1095, 573));
+    QCOMPARE(form_->ball->pos(), QPoint(1095, 573));
 
     // Only the part drawn after the reset is on the overlay, from the point last drawn before it.
     const QImage& overlay = Overlay(form_);
@@ -135,7 +135,7 @@ void ExperimentFlightTest::resetDuringAFlight()
     for (const model::ThrowStep& step : flight)
         if (step.Index > reset.Step && step.TraceFrom.Y < 500)
             QCOMPARE(overlay.pixelColor(step.TraceFrom.X, step.TraceFrom.Y), toolkit::clBlack);
-    QCOMPARE(form_->RadioGroup1->ItemIndex(), -1);
+    QCOMPARE(form_->angleChoice->ItemIndex(), -1);
 }
 
 void ExperimentFlightTest::angleChoiceDuringAFlight()
@@ -151,9 +151,9 @@ void ExperimentFlightTest::angleChoiceDuringAFlight()
     QCOMPARE(choice.Seen.size(), 2u);
     QCOMPARE(choice.Seen[0], kBallRest);
     QVERIFY(OnPath(flight, choice.Seen[1]));
-    QCOMPARE(form_->Img_shar->pos(), QPoint(1095, 573));
-    QCOMPARE(form_->SelectedAngle, 15);
-    QCOMPARE(form_->Img_vek->size(), QSize(103, 29));
+    QCOMPARE(form_->ball->pos(), QPoint(1095, 573));
+    QCOMPARE(form_->selectedAngle, 15);
+    QCOMPARE(form_->angleArrow->size(), QSize(103, 29));
     for (const model::ThrowStep& step : flight)
         if (step.TraceFrom.Y < 500)
             QCOMPARE(Overlay(form_).pixelColor(step.TraceFrom.X, step.TraceFrom.Y), toolkit::clBlack);
@@ -163,29 +163,29 @@ void ExperimentFlightTest::pageSwitchDuringAFlight()
 {
     QVERIFY(ChooseAngle(form_, 2));
     const std::vector<model::ThrowStep> flight = FlightOf(45);
-    EventCounter moves(form_->Img_shar, QEvent::Move);
+    EventCounter moves(form_->ball, QEvent::Move);
     bool switched = false;
     OnEveryPass([&] {
-        if (!form_->FlightRunning || form_->Img_shar->x() < flight[500].BallLeft)
+        if (!form_->flightRunning || form_->ball->x() < flight[500].BallLeft)
             return true;
-        QTest::mouseClick(form_->Btn_teor, Qt::LeftButton);
+        QTest::mouseClick(form_->theoryPageButton, Qt::LeftButton);
         switched = true;
         return false;
     });
     Throw(form_);
     QVERIFY(switched);
-    QCOMPARE(form_->GB2->width(), 0);
+    QCOMPARE(form_->experimentPage->width(), 0);
     QCOMPARE(moves.Count, static_cast<int>(flight.size()));
 
-    QTest::mouseClick(form_->Btn_exp, Qt::LeftButton);
-    QCOMPARE(form_->Img_shar->pos(), QPoint(1095, 573));
-    const QImage page = Grab(form_->GB2);
+    QTest::mouseClick(form_->experimentPageButton, Qt::LeftButton);
+    QCOMPARE(form_->ball->pos(), QPoint(1095, 573));
+    const QImage page = Grab(form_->experimentPage);
     for (const model::ThrowStep& step : flight) {
         const QPoint onPage = kOverlayOrigin + QPoint(step.TraceFrom.X, step.TraceFrom.Y);
-        if (step.TraceFrom.Y < 500 && !form_->Img_shar->geometry().contains(onPage))
+        if (step.TraceFrom.Y < 500 && !form_->ball->geometry().contains(onPage))
             QCOMPARE(page.pixelColor(onPage), toolkit::clBlack);
     }
-    QVERIFY(page.pixelColor(form_->Img_shar->geometry().center()) != pageColour_);
+    QVERIFY(page.pixelColor(form_->ball->geometry().center()) != pageColour_);
 }
 
 void ExperimentFlightTest::closeDuringAFlightEndsAfterItsLastStep()
@@ -195,27 +195,27 @@ void ExperimentFlightTest::closeDuringAFlightEndsAfterItsLastStep()
     QStringList events;
     form_->OnDestroy = [&events, form = form_](QObject* sender) {
         events << QStringLiteral("destroy");
-        form->FormDestroy(sender);
+        form->restoreDisplay(sender);
     };
     QTimer::singleShot(0, form_, [&events, form = form_] {
-        EventCounter moves(form->Img_shar, QEvent::Move);
+        EventCounter moves(form->ball, QEvent::Move);
         Throw(form);
         events << QStringLiteral("flight ended after %1 steps at %2,%3, shown %4")
                       .arg(moves.Count)
-                      .arg(form->Img_shar->x())
-                      .arg(form->Img_shar->y())
+                      .arg(form->ball->x())
+                      .arg(form->ball->y())
                       .arg(form->isVisible());
     });
     OnEveryPass([&events, &flight, form = form_] {
-        if (!form->FlightRunning || form->Img_shar->x() < flight[200].BallLeft)
+        if (!form->flightRunning || form->ball->x() < flight[200].BallLeft)
             return true;
-        QTest::mouseClick(form->Btn_close, Qt::LeftButton);
+        QTest::mouseClick(form->closeButton, Qt::LeftButton);
         events << QStringLiteral("closed");
         return false;
     });
     toolkit::Application.Run();
     QCOMPARE(events, QStringList({"closed", "flight ended after 1001 steps at 1095,573, shown 1", "destroy"}));
-    QCOMPARE(mainForm, nullptr);
+    QCOMPARE(labWindow, nullptr);
     QCOMPARE(LabDisplay().Restores, 1);
 }
 
@@ -223,11 +223,11 @@ void ExperimentFlightTest::throwPressDuringAFlightIsIgnored()
 {
     QVERIFY(ChooseAngle(form_, 2));
     const std::vector<model::ThrowStep> flight = FlightOf(45);
-    EventCounter moves(form_->Img_shar, QEvent::Move);
+    EventCounter moves(form_->ball, QEvent::Move);
     int pressedAt = -1;
     int afterPress = -1;
     OnEveryPass([&] {
-        if (!form_->FlightRunning || form_->Img_shar->x() < flight[600].BallLeft)
+        if (!form_->flightRunning || form_->ball->x() < flight[600].BallLeft)
             return true;
         pressedAt = moves.Count;
         Throw(form_);
@@ -238,8 +238,8 @@ void ExperimentFlightTest::throwPressDuringAFlightIsIgnored()
     QVERIFY(pressedAt > 0);
     QCOMPARE(afterPress, pressedAt);
     QCOMPARE(moves.Count, 1001);
-    QVERIFY(!form_->FlightRunning);
-    QCOMPARE(form_->Img_shar->pos(), QPoint(1095, 573));
+    QVERIFY(!form_->flightRunning);
+    QCOMPARE(form_->ball->pos(), QPoint(1095, 573));
 }
 
 void ExperimentFlightTest::messageBoxDuringAFlightHoldsIt()
@@ -247,18 +247,18 @@ void ExperimentFlightTest::messageBoxDuringAFlightHoldsIt()
     constexpr int kPassesWhileOpen = 50;
     QVERIFY(ChooseAngle(form_, 2));
     const std::vector<model::ThrowStep> flight = FlightOf(45);
-    EventCounter moves(form_->Img_shar, QEvent::Move);
+    EventCounter moves(form_->ball, QEvent::Move);
     int openedAt = -1;
     int passesOpen = 0;
     bool held = true;
     QString boxText;
     OnEveryPass([&] {
         if (openedAt < 0) {
-            if (!form_->FlightRunning || form_->Img_shar->x() < flight[300].BallLeft)
+            if (!form_->flightRunning || form_->ball->x() < flight[300].BallLeft)
                 return true;
             openedAt = moves.Count;
             // Returns once the box is answered, below.
-            QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
+            QTest::mouseClick(form_->checkButton, Qt::LeftButton);
             return false;
         }
         return true;
@@ -280,15 +280,15 @@ void ExperimentFlightTest::messageBoxDuringAFlightHoldsIt()
     QCOMPARE(boxText, QStringLiteral("Не введен результат!"));
     QVERIFY(held);
     QCOMPARE(moves.Count, 1001);
-    QCOMPARE(form_->Img_shar->pos(), QPoint(1095, 573));
+    QCOMPARE(form_->ball->pos(), QPoint(1095, 573));
 }
 
 void ExperimentFlightTest::pacedFlightLastsItsTimeAndShowsItsStepsFrameByFrame()
 {
     QVERIFY(ChooseAngle(form_, 2));
     const std::vector<model::ThrowStep> flight = FlightOf(45);
-    EventCounter moves(form_->Img_shar, QEvent::Move);
-    StepRecorder paints(form_->Img_shar, QEvent::Paint, [](int) {});
+    EventCounter moves(form_->ball, QEvent::Move);
+    StepRecorder paints(form_->ball, QEvent::Paint, [](int) {});
     toolkit::Application.SetPacing(true);
     const Clock::time_point thrown = Clock::now();
     const std::clock_t processorStart = std::clock();
@@ -327,7 +327,7 @@ void ExperimentFlightTest::pacedFlightGoesOnAtItsPaceAfterAMessageBox()
     QString boxText;
     // After the chosen step, at the next pass of the message pump, the pupil checks the empty entry; the box
     // that says so is answered a while later.
-    StepRecorder steps(form_->Img_shar, QEvent::Move, [&](int step) {
+    StepRecorder steps(form_->ball, QEvent::Move, [&](int step) {
         if (step != kHeldAfter)
             return;
         QTimer::singleShot(0, form_, [&] {
@@ -340,10 +340,10 @@ void ExperimentFlightTest::pacedFlightGoesOnAtItsPaceAfterAMessageBox()
                 QTest::keyClick(box, Qt::Key_Escape);
             });
             opened = Clock::now();
-            QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
+            QTest::mouseClick(form_->checkButton, Qt::LeftButton);
         });
     });
-    StepRecorder paints(form_->Img_shar, QEvent::Paint, [](int) {});
+    StepRecorder paints(form_->ball, QEvent::Paint, [](int) {});
     toolkit::Application.SetPacing(true);
     const Clock::time_point thrown = Clock::now();
     Throw(form_);

@@ -32,20 +32,20 @@ private slots:
 
 void ExperimentThrowTest::startsWithNothingChosenAndTheVerdictHidden()
 {
-    QCOMPARE(form_->RadioGroup1->ItemIndex(), -1);
+    QCOMPARE(form_->angleChoice->ItemIndex(), -1);
     for (int index = 0; index < 5; ++index)
-        QVERIFY(!form_->RadioGroup1->Item(index)->isChecked());
-    QVERIFY(form_->Edit_prov->isHidden());
-    QCOMPARE(form_->Img_shar->pos(), kBallRest);
-    QVERIFY(form_->Img_vek->Picture().Empty());
+        QVERIFY(!form_->angleChoice->Item(index)->isChecked());
+    QVERIFY(form_->verdictField->isHidden());
+    QCOMPARE(form_->ball->pos(), kBallRest);
+    QVERIFY(form_->angleArrow->Picture().Empty());
     QCOMPARE(Overlay(form_).size(), QSize(1000, 500));
     for (int y = 0; y < 500; y += 9)
         for (int x = 0; x < 1000; x += 9)
             QCOMPARE(Overlay(form_).pixelColor(x, y), toolkit::clBlue);
     const std::optional<QPoint> amiss =
-        FirstOverlayPointAmiss(Grab(form_->GB2),
-                               {form_->Label20->geometry(), form_->Label23->geometry(), form_->Img_shar->geometry()}, 9,
-                               [this](QPoint) { return pageColour_; });
+        FirstOverlayPointAmiss(Grab(form_->experimentPage),
+                               {form_->tableHint->geometry(), form_->heightUnit->geometry(), form_->ball->geometry()},
+                               9, [this](QPoint) { return pageColour_; });
     QVERIFY2(!amiss, Amiss(amiss));
 }
 
@@ -69,16 +69,16 @@ void ExperimentThrowTest::arrowStandsOnTheChartOrigin()
     // Coming from another angle proves that the arrow's size follows the picture both ways.
     QVERIFY(ChooseAngle(form_, (index + 2) % 5));
     QVERIFY(ChooseAngle(form_, index));
-    QCOMPARE(form_->SelectedAngle, kAngles[index]);
-    QCOMPARE(form_->Img_vek->size(), size);
-    QCOMPARE(form_->Img_vek->pos(), QPoint(100, top));
-    QCOMPARE(form_->Img_vek->geometry().bottomLeft(), QPoint(100, 580));
+    QCOMPARE(form_->selectedAngle, kAngles[index]);
+    QCOMPARE(form_->angleArrow->size(), size);
+    QCOMPARE(form_->angleArrow->pos(), QPoint(100, top));
+    QCOMPARE(form_->angleArrow->geometry().bottomLeft(), QPoint(100, 580));
 
     // The dark red pixels on the page are the arrow's, from the origin up to its upper-right corner. The ball at
     // rest covers the arrow's foot, so it is out of the way while the page is grabbed.
-    form_->Img_shar->hide();
-    const QImage page = Grab(form_->GB2);
-    form_->Img_shar->show();
+    form_->ball->hide();
+    const QImage page = Grab(form_->experimentPage);
+    form_->ball->show();
     QRect red;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {
@@ -87,7 +87,7 @@ void ExperimentThrowTest::arrowStandsOnTheChartOrigin()
                 red |= QRect(x, y, 1, 1);
         }
     QVERIFY2(!red.isEmpty(), "no arrow on the page");
-    QVERIFY(form_->Img_vek->geometry().contains(red));
+    QVERIFY(form_->angleArrow->geometry().contains(red));
     QVERIFY2(red.left() <= 102 && red.bottom() >= 578,
              qPrintable(QString("arrow starts at %1,%2").arg(red.left()).arg(red.bottom())));
     QVERIFY(red.right() >= 100 + size.width() - 4 && red.top() <= top + 3);
@@ -110,17 +110,17 @@ void ExperimentThrowTest::throwEndsWhereTheModelSaysAndLeavesItsTrace()
     QFETCH(QPoint, end);
     QVERIFY(ChooseAngle(form_, index));
     const std::vector<model::ThrowStep> flight = FlightOf(kAngles[index]);
-    EventCounter moves(form_->Img_shar, QEvent::Move);
+    EventCounter moves(form_->ball, QEvent::Move);
     Throw(form_);
     QCOMPARE(moves.Count, static_cast<int>(flight.size()));
-    QCOMPARE(form_->Img_shar->pos(), end);
-    QCOMPARE(form_->Img_shar->pos(), QPoint(flight.back().BallLeft, flight.back().BallTop));
+    QCOMPARE(form_->ball->pos(), end);
+    QCOMPARE(form_->ball->pos(), QPoint(flight.back().BallLeft, flight.back().BallTop));
 
     // Every step's start point inside the overlay is black, on the bitmap and on the page; every black pixel
     // lies on some step's segment, so nothing is drawn below the overlay's last row at ground level.
     const QImage& overlay = Overlay(form_);
-    const QImage page = Grab(form_->GB2);
-    const QRect above[] = {form_->Img_shar->geometry(), form_->Label20->geometry()};
+    const QImage page = Grab(form_->experimentPage);
+    const QRect above[] = {form_->ball->geometry(), form_->tableHint->geometry()};
     for (const model::ThrowStep& step : flight) {
         const QPoint from(step.TraceFrom.X, step.TraceFrom.Y);
         if (!overlay.rect().contains(from))
@@ -152,7 +152,7 @@ void ExperimentThrowTest::twoThrowsLeaveBothTracesAndTheBackgroundShowsThrough()
     QVERIFY(ChooseAngle(form_, 0));
     Throw(form_);
     QVERIFY(ChooseAngle(form_, 3));
-    QCOMPARE(form_->Img_shar->pos(), kBallRest);
+    QCOMPARE(form_->ball->pos(), kBallRest);
     Throw(form_);
     const QImage& overlay = Overlay(form_);
     for (const int angle : {15, 60})
@@ -165,9 +165,9 @@ void ExperimentThrowTest::twoThrowsLeaveBothTracesAndTheBackgroundShowsThrough()
     // (the ball, a label) or below it (the arrow).
     int seen = 0;
     const std::optional<QPoint> amiss = FirstOverlayPointAmiss(
-        Grab(form_->GB2),
-        {form_->Img_shar->geometry(), form_->Label20->geometry(), form_->Label23->geometry(),
-         form_->Img_vek->geometry()},
+        Grab(form_->experimentPage),
+        {form_->ball->geometry(), form_->tableHint->geometry(), form_->heightUnit->geometry(),
+         form_->angleArrow->geometry()},
         1,
         [&](QPoint point) -> std::optional<QColor> {
             if (overlay.pixelColor(point) == toolkit::clBlack)
@@ -185,11 +185,11 @@ void ExperimentThrowTest::choosingTheChosenItemAgainKeepsTheBall()
 {
     QVERIFY(ChooseAngle(form_, 2));
     Throw(form_);
-    QCOMPARE(form_->Img_shar->pos(), QPoint(1095, 573));
+    QCOMPARE(form_->ball->pos(), QPoint(1095, 573));
     QVERIFY(ChooseAngle(form_, 2));
-    QCOMPARE(form_->Img_shar->pos(), QPoint(1095, 573));
+    QCOMPARE(form_->ball->pos(), QPoint(1095, 573));
     QVERIFY(ChooseAngle(form_, 1));
-    QCOMPARE(form_->Img_shar->pos(), kBallRest);
+    QCOMPARE(form_->ball->pos(), kBallRest);
 }
 
 void ExperimentThrowTest::pressWithoutItsInputOnlyReports_data()
@@ -217,37 +217,37 @@ void ExperimentThrowTest::pressWithoutItsInputOnlyReports()
     if (thrownAndReset) {
         QVERIFY(ChooseAngle(form_, 4));
         Throw(form_);
-        QTest::mouseClick(form_->SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(form_->resetButton, Qt::LeftButton);
     }
     if (index >= 0)
         QVERIFY(ChooseAngle(form_, index));
     if (!checkedAnswer.isEmpty()) {
-        QTest::keyClicks(form_->Edit_d, checkedAnswer);
-        QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
+        QTest::keyClicks(form_->rangeEntry, checkedAnswer);
+        QTest::mouseClick(form_->checkButton, Qt::LeftButton);
         for (int typed = 0; typed < checkedAnswer.size(); ++typed)
-            QTest::keyClick(form_->Edit_d, Qt::Key_Backspace);
-        QCOMPARE(form_->Edit_d->text(), QString());
+            QTest::keyClick(form_->rangeEntry, Qt::Key_Backspace);
+        QCOMPARE(form_->rangeEntry->text(), QString());
     }
     const QImage overlay = Overlay(form_).copy();
-    const QColor entryColour = form_->Edit_d->FontColor();
-    const bool verdictShown = form_->Edit_prov->isVisible();
-    const QString verdictText = form_->Edit_prov->text();
+    const QColor entryColour = form_->rangeEntry->FontColor();
+    const bool verdictShown = form_->verdictField->isVisible();
+    const QString verdictText = form_->verdictField->text();
     SeenMessageBox seen;
     AnswerNextMessageBox(seen);
-    EventCounter moves(form_->Img_shar, QEvent::Move);
-    QTest::mouseClick(press == Press::Throw ? form_->SB1 : form_->SpeedButton3, Qt::LeftButton);
+    EventCounter moves(form_->ball, QEvent::Move);
+    QTest::mouseClick(press == Press::Throw ? form_->throwButton : form_->checkButton, Qt::LeftButton);
     QVERIFY(seen.Shown);
     QCOMPARE(seen.Text, message);
 
     // Nothing else on the page changes: the ball stays at rest, the trace, the arrow, the entry and the verdict
     // as they were.
     QCOMPARE(moves.Count, 0);
-    QCOMPARE(form_->Img_shar->pos(), kBallRest);
+    QCOMPARE(form_->ball->pos(), kBallRest);
     QCOMPARE(Overlay(form_), overlay);
-    QCOMPARE(form_->Img_vek->Picture().Empty(), index < 0);
-    QCOMPARE(form_->Edit_d->FontColor(), entryColour);
-    QCOMPARE(form_->Edit_prov->isVisible(), verdictShown);
-    QCOMPARE(form_->Edit_prov->text(), verdictText);
+    QCOMPARE(form_->angleArrow->Picture().Empty(), index < 0);
+    QCOMPARE(form_->rangeEntry->FontColor(), entryColour);
+    QCOMPARE(form_->verdictField->isVisible(), verdictShown);
+    QCOMPARE(form_->verdictField->text(), verdictText);
     // The verdict before the press was the one the row left: shown, and the entry green, after a correct check only.
     QCOMPARE(verdictShown, !checkedAnswer.isEmpty());
     QCOMPARE(entryColour == toolkit::clGreen, !checkedAnswer.isEmpty());

@@ -18,12 +18,18 @@ enum class Setup {
 };
 
 // The controls Tab stops at, by the names the rows give them.
-QWidget* Control(TmainForm* form, const QString& name)
+QWidget* Control(LabWindow* form, const QString& name)
 {
     const std::pair<const char*, QWidget*> controls[] = {
-        {"Btn_close", form->Btn_close},     {"Btn_tit", form->Btn_tit},   {"Btn_vopr", form->Btn_vopr},
-        {"Btn_exp", form->Btn_exp},         {"Btn_teor", form->Btn_teor}, {"15", form->RadioGroup1->Item(0)},
-        {"45", form->RadioGroup1->Item(2)}, {"Edit_d", form->Edit_d},     {"Edit_prov", form->Edit_prov},
+        {"closeButton", form->closeButton},
+        {"titlePageButton", form->titlePageButton},
+        {"questionsPageButton", form->questionsPageButton},
+        {"experimentPageButton", form->experimentPageButton},
+        {"theoryPageButton", form->theoryPageButton},
+        {"15", form->angleChoice->Item(0)},
+        {"45", form->angleChoice->Item(2)},
+        {"rangeEntry", form->rangeEntry},
+        {"verdictField", form->verdictField},
     };
     for (const auto& [controlName, control] : controls)
         if (name == QLatin1String(controlName))
@@ -31,27 +37,27 @@ QWidget* Control(TmainForm* form, const QString& name)
     qFatal("no control named %s", qPrintable(name));
 }
 
-QString NameOf(TmainForm* form, const QWidget* widget)
+QString NameOf(LabWindow* form, const QWidget* widget)
 {
-    for (const char* name :
-         {"Btn_close", "Btn_tit", "Btn_vopr", "Btn_exp", "Btn_teor", "15", "45", "Edit_d", "Edit_prov"})
+    for (const char* name : {"closeButton", "titlePageButton", "questionsPageButton", "experimentPageButton",
+                             "theoryPageButton", "15", "45", "rangeEntry", "verdictField"})
         if (Control(form, name) == widget)
             return name;
     return widget ? widget->metaObject()->className() : QStringLiteral("no focus");
 }
 
-void ShowVerdict(TmainForm* form)
+void ShowVerdict(LabWindow* form)
 {
-    QTest::mouseClick(form->Btn_exp, Qt::LeftButton);
-    QRadioButton* item = form->RadioGroup1->Item(2);
+    QTest::mouseClick(form->experimentPageButton, Qt::LeftButton);
+    QRadioButton* item = form->angleChoice->Item(2);
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(item->width() / 4, item->height() / 2));
-    form->Edit_d->setFocus();
-    QTest::keyClicks(form->Edit_d, "10");
-    QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
+    form->rangeEntry->setFocus();
+    QTest::keyClicks(form->rangeEntry, "10");
+    QTest::mouseClick(form->checkButton, Qt::LeftButton);
 }
 
 // The names of the controls that `count` presses of Tab (or Shift+Tab) reach one after the other.
-QStringList Press(TmainForm* form, int count, Qt::KeyboardModifiers modifiers)
+QStringList Press(LabWindow* form, int count, Qt::KeyboardModifiers modifiers)
 {
     QStringList reached;
     for (int press = 0; press < count; ++press) {
@@ -77,7 +83,7 @@ private slots:
     void hiddenControlsKeepTextAndChoiceAndComeBack();
 
 private:
-    TmainForm* form_ = nullptr;
+    LabWindow* form_ = nullptr;
 };
 
 void TabOrderTest::init()
@@ -85,7 +91,7 @@ void TabOrderTest::init()
     form_ = StartLab();
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_));
-    QTRY_COMPARE(QApplication::focusWidget(), form_->Btn_close);
+    QTRY_COMPARE(QApplication::focusWidget(), form_->closeButton);
 }
 
 void TabOrderTest::tabGoesRoundThePageOnView_data()
@@ -93,17 +99,20 @@ void TabOrderTest::tabGoesRoundThePageOnView_data()
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<QString>("pageButton");
     QTest::addColumn<QStringList>("order");  // from "выход", before it comes round again
-    const QStringList column = {"Btn_close", "Btn_tit", "Btn_vopr", "Btn_exp", "Btn_teor"};
-    QTest::newRow("title page") << Setup::Nothing << "Btn_tit" << column;
-    QTest::newRow("theory page") << Setup::Nothing << "Btn_teor" << column;
-    QTest::newRow("questions page") << Setup::Nothing << "Btn_vopr" << column;
+    const QStringList column = {"closeButton", "titlePageButton", "questionsPageButton", "experimentPageButton",
+                                "theoryPageButton"};
+    QTest::newRow("title page") << Setup::Nothing << "titlePageButton" << column;
+    QTest::newRow("theory page") << Setup::Nothing << "theoryPageButton" << column;
+    QTest::newRow("questions page") << Setup::Nothing << "questionsPageButton" << column;
     // With no angle chosen the first item takes the focus, and then stands for the group.
-    QTest::newRow("experiment page") << Setup::Nothing << "Btn_exp" << column + QStringList{"15", "Edit_d"};
+    QTest::newRow("experiment page") << Setup::Nothing << "experimentPageButton"
+                                     << column + QStringList{"15", "rangeEntry"};
     QTest::newRow("experiment page, verdict shown")
-        << Setup::VerdictShown << "Btn_exp" << column + QStringList{"45", "Edit_d", "Edit_prov"};
-    QTest::newRow("title page, verdict shown on the experiment page") << Setup::VerdictShown << "Btn_tit" << column;
+        << Setup::VerdictShown << "experimentPageButton" << column + QStringList{"45", "rangeEntry", "verdictField"};
+    QTest::newRow("title page, verdict shown on the experiment page")
+        << Setup::VerdictShown << "titlePageButton" << column;
     QTest::newRow("questions page, verdict shown on the experiment page")
-        << Setup::VerdictShown << "Btn_vopr" << column;
+        << Setup::VerdictShown << "questionsPageButton" << column;
 }
 
 void TabOrderTest::tabGoesRoundThePageOnView()
@@ -114,8 +123,8 @@ void TabOrderTest::tabGoesRoundThePageOnView()
     if (setup == Setup::VerdictShown)
         ShowVerdict(form_);
     QTest::mouseClick(static_cast<QPushButton*>(Control(form_, pageButton)), Qt::LeftButton);
-    form_->Btn_close->setFocus(Qt::OtherFocusReason);
-    QCOMPARE(QApplication::focusWidget(), form_->Btn_close);
+    form_->closeButton->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), form_->closeButton);
 
     const int stops = static_cast<int>(order.size());
     QCOMPARE(Press(form_, stops, Qt::NoModifier), order.mid(1) << order.first());
@@ -137,18 +146,20 @@ void TabOrderTest::tabGoesRoundThePageOnView()
 void TabOrderTest::hiddenControlsKeepTextAndChoiceAndComeBack()
 {
     ShowVerdict(form_);
-    QTest::mouseClick(form_->Btn_teor, Qt::LeftButton);
-    form_->Btn_close->setFocus(Qt::OtherFocusReason);
-    QCOMPARE(Press(form_, 5, Qt::NoModifier), QStringList({"Btn_tit", "Btn_vopr", "Btn_exp", "Btn_teor", "Btn_close"}));
-    QCOMPARE(form_->Edit_d->text(), QStringLiteral("10"));
-    QCOMPARE(form_->Edit_prov->text(), QStringLiteral("верно"));
-    QVERIFY(form_->RadioGroup1->Item(2)->isChecked());
-    QCOMPARE(form_->RadioGroup1->ItemIndex(), 2);
+    QTest::mouseClick(form_->theoryPageButton, Qt::LeftButton);
+    form_->closeButton->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(Press(form_, 5, Qt::NoModifier),
+             QStringList({"titlePageButton", "questionsPageButton", "experimentPageButton", "theoryPageButton",
+                          "closeButton"}));
+    QCOMPARE(form_->rangeEntry->text(), QStringLiteral("10"));
+    QCOMPARE(form_->verdictField->text(), QStringLiteral("верно"));
+    QVERIFY(form_->angleChoice->Item(2)->isChecked());
+    QCOMPARE(form_->angleChoice->ItemIndex(), 2);
 
-    QTest::mouseClick(form_->Btn_exp, Qt::LeftButton);
-    form_->Btn_teor->setFocus(Qt::OtherFocusReason);
-    QCOMPARE(Press(form_, 3, Qt::NoModifier), QStringList({"45", "Edit_d", "Edit_prov"}));
-    QCOMPARE(form_->Edit_d->text(), QStringLiteral("10"));
+    QTest::mouseClick(form_->experimentPageButton, Qt::LeftButton);
+    form_->theoryPageButton->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(Press(form_, 3, Qt::NoModifier), QStringList({"45", "rangeEntry", "verdictField"}));
+    QCOMPARE(form_->rangeEntry->text(), QStringLiteral("10"));
 }
 
 QTEST_MAIN(TabOrderTest)

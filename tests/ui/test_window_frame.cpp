@@ -110,7 +110,7 @@ void WindowFrameTest::displayIsSwitchedOnceAtStartAndRestoredAfterHiding()
 {
     QFETCH(int, width);
     QFETCH(int, height);
-    TmainForm* form = StartLab({.Size = {width, height}});
+    LabWindow* form = StartLab({.Size = {width, height}});
     RecordingDisplay::State& display = LabDisplay();
     QCOMPARE(display.Requests.size(), 1u);
     QCOMPARE(display.Requests[0].Width, 1600);
@@ -119,13 +119,13 @@ void WindowFrameTest::displayIsSwitchedOnceAtStartAndRestoredAfterHiding()
     bool hiddenAtRestore = false;
     form->OnDestroy = [form, &hiddenAtRestore](QObject* sender) {
         hiddenAtRestore = !form->isVisible();
-        form->FormDestroy(sender);
+        form->restoreDisplay(sender);
     };
     EndLab();
     QVERIFY(hiddenAtRestore);
     QCOMPARE(display.Requests.size(), 1u);
     QCOMPARE(display.Restores, 1);
-    QCOMPARE(mainForm, nullptr);
+    QCOMPARE(labWindow, nullptr);
 }
 
 void WindowFrameTest::windowIsCentredByTheLiveScreenSize_data()
@@ -151,7 +151,7 @@ void WindowFrameTest::windowIsCentredByTheLiveScreenSize()
     QFETCH(int, height);
     QFETCH(QPoint, placed);
     QFETCH(QSize, outer);
-    TmainForm* form = StartLab({.Size = {width, height}, .Switches = switches});
+    LabWindow* form = StartLab({.Size = {width, height}, .Switches = switches});
     QCOMPARE(form->frameGeometry().topLeft(), placed);
     QCOMPARE(form->OuterSize(), outer);
     QCOMPARE(form->size(), outer);
@@ -162,7 +162,7 @@ void WindowFrameTest::windowIsCentredByTheLiveScreenSize()
 
 void WindowFrameTest::scrollBarsOnlyWhenTheClientAreaIsTooSmall()
 {
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     auto* scroll = form->findChild<QScrollArea*>();
     QVERIFY(scroll);
     QVERIFY(!scroll->horizontalScrollBar()->isVisible());
@@ -176,33 +176,33 @@ void WindowFrameTest::scrollBarsOnlyWhenTheClientAreaIsTooSmall()
 
 void WindowFrameTest::startsOnTheTitlePageWithTheExitButtonFocused()
 {
-    TmainForm* form = StartLab();
-    QTRY_COMPARE(QApplication::focusWidget(), form->Btn_close);
-    QCOMPARE(form->GB0->width(), 1385);
-    QCOMPARE(form->Img_str->y(), 581);
+    LabWindow* form = StartLab();
+    QTRY_COMPARE(QApplication::focusWidget(), form->closeButton);
+    QCOMPARE(form->titlePage->width(), 1385);
+    QCOMPARE(form->pageMarker->y(), 581);
 }
 
 void WindowFrameTest::scaledDownWindowKeepsFocusAndKeyPreview()
 {
-    TmainForm* form = StartLab({.Size = {1024, 768}, .Switches = false});
-    QCOMPARE(form->Btn_close->geometry(), QRect(1414, 800, 160, 28));
-    QTRY_COMPARE(form->Client()->focusWidget(), form->Btn_close);
-    QTest::keyClick(form->Btn_close, Qt::Key_Escape);
+    LabWindow* form = StartLab({.Size = {1024, 768}, .Switches = false});
+    QCOMPARE(form->closeButton->geometry(), QRect(1414, 800, 160, 28));
+    QTRY_COMPARE(form->Client()->focusWidget(), form->closeButton);
+    QTest::keyClick(form->closeButton, Qt::Key_Escape);
     QVERIFY(toolkit::Application.Terminated());
 }
 
 void WindowFrameTest::closeDuringAHandlerLetsItFinish()
 {
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     RecordingDisplay::State& display = LabDisplay();
     QStringList events;
     form->OnDestroy = [&events, form](QObject* sender) {
         events << QStringLiteral("destroy");
-        form->FormDestroy(sender);
+        form->restoreDisplay(sender);
     };
     // A handler that closes the window and then goes on pumping messages, as a flight does.
     QTimer::singleShot(0, form, [&events, form] {
-        form->Btn_closeClick(form->Btn_close);
+        form->closeLab(form->closeButton);
         for (int step = 0; step < 20; ++step)
             toolkit::Application.ProcessMessages();
         events << QStringLiteral("handler finished");
@@ -211,17 +211,17 @@ void WindowFrameTest::closeDuringAHandlerLetsItFinish()
     toolkit::Application.Run();
     QCOMPARE(events, QStringList({"handler finished", "destroy"}));
     QCOMPARE(display.Restores, 1);
-    QCOMPARE(mainForm, nullptr);
+    QCOMPARE(labWindow, nullptr);
 }
 
 void WindowFrameTest::closeBeforeTheLoopShowsNothing()
 {
-    TmainForm* form = CreateLab();
+    LabWindow* form = CreateLab();
     RecordingDisplay::State& display = LabDisplay();
     bool shownAtDestroy = true;
     form->OnDestroy = [&shownAtDestroy, form](QObject* sender) {
         shownAtDestroy = form->isVisible();
-        form->FormDestroy(sender);
+        form->restoreDisplay(sender);
     };
     form->Close();
     toolkit::Application.Run();
@@ -231,34 +231,34 @@ void WindowFrameTest::closeBeforeTheLoopShowsNothing()
 
 void WindowFrameTest::closeBoxEndsTheProgram()
 {
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     RecordingDisplay::State& display = LabDisplay();
     QTimer::singleShot(0, form, [form] { QVERIFY(!form->close()); });
     toolkit::Application.Run();
-    QCOMPARE(mainForm, nullptr);
+    QCOMPARE(labWindow, nullptr);
     QCOMPARE(display.Restores, 1);
 }
 
 void WindowFrameTest::escapeClosesAndStillReachesTheFocusedControl()
 {
-    TmainForm* form = StartLab();
-    form->ShowPage(form->GB2);
-    form->Edit_d->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), form->Edit_d);
+    LabWindow* form = StartLab();
+    form->showPage(form->experimentPage);
+    form->rangeEntry->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->rangeEntry);
     QStringList order;
     form->OnKeyPress = [&order, form](QObject* sender, char32_t& key) {
         order << QStringLiteral("form %1").arg(static_cast<int>(key));
-        form->FormKeyPress(sender, key);
+        form->closeOnEscape(sender, key);
     };
-    form->Edit_d->OnKeyPress = [&order, form](QObject* sender, char32_t& key) {
+    form->rangeEntry->OnKeyPress = [&order, form](QObject* sender, char32_t& key) {
         order << QStringLiteral("entry %1").arg(static_cast<int>(key));
-        form->Edit_dKeyPress(sender, key);
+        form->filterRangeKey(sender, key);
     };
-    QTest::keyClick(form->Edit_d, Qt::Key_5);
-    QTest::keyClick(form->Edit_d, Qt::Key_Escape);
+    QTest::keyClick(form->rangeEntry, Qt::Key_5);
+    QTest::keyClick(form->rangeEntry, Qt::Key_Escape);
     QCOMPARE(order, QStringList({"form 53", "entry 53", "form 27", "entry 27"}));
     QVERIFY(toolkit::Application.Terminated());
-    QCOMPARE(form->Edit_d->text(), QStringLiteral("5"));
+    QCOMPARE(form->rangeEntry->text(), QStringLiteral("5"));
 }
 
 // Where no window manager takes Alt+F4 first, the window sees it: it ends the program from any control, and the
@@ -273,11 +273,11 @@ void WindowFrameTest::altF4EndsFromAnyControl_data()
 void WindowFrameTest::altF4EndsFromAnyControl()
 {
     QFETCH(bool, inRangeEntry);
-    TmainForm* form = StartLab();
-    QWidget* control = form->Btn_close;
+    LabWindow* form = StartLab();
+    QWidget* control = form->closeButton;
     if (inRangeEntry) {
-        form->ShowPage(form->GB2);
-        control = form->Edit_d;
+        form->showPage(form->experimentPage);
+        control = form->rangeEntry;
     }
     control->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), control);
@@ -286,7 +286,7 @@ void WindowFrameTest::altF4EndsFromAnyControl()
     QTest::keyClick(control, Qt::Key_F4, Qt::AltModifier);
     QVERIFY(toolkit::Application.Terminated());
     QVERIFY(!previewed);
-    QCOMPARE(form->Edit_d->text(), QString());
+    QCOMPARE(form->rangeEntry->text(), QString());
 }
 
 // Whatever a window manager or another client does to the window, it comes back as it was: not minimised,
@@ -306,7 +306,7 @@ void WindowFrameTest::statesAndResizesAreUndone()
 {
     QFETCH(int, state);
     QFETCH(QSize, size);
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     const QSize fixed = form->size();
     QCOMPARE(form->minimumSize(), fixed);
@@ -334,8 +334,8 @@ void WindowFrameTest::enterOrSpaceOnTheExitButtonEnds_data()
 void WindowFrameTest::enterOrSpaceOnTheExitButtonEnds()
 {
     QFETCH(int, key);
-    TmainForm* form = StartLab();
-    QTRY_COMPARE(QApplication::focusWidget(), form->Btn_close);
+    LabWindow* form = StartLab();
+    QTRY_COMPARE(QApplication::focusWidget(), form->closeButton);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QVERIFY(toolkit::Application.Terminated());
 }
@@ -351,11 +351,11 @@ void WindowFrameTest::keysOfAMessageBoxAreNotPreviewed_data()
 void WindowFrameTest::keysOfAMessageBoxAreNotPreviewed()
 {
     QFETCH(int, key);
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     QStringList previewed;
     form->OnKeyPress = [&previewed, form](QObject* sender, char32_t& typed) {
         previewed << QString::number(typed);
-        form->FormKeyPress(sender, typed);
+        form->closeOnEscape(sender, typed);
     };
     // As a pupil does: the keys go to the box's focused widget, its OK button; first a few that do nothing there.
     bool okFocused = false;
@@ -398,9 +398,10 @@ void WindowFrameTest::showPageSetsWidthsAndMarker()
 {
     QFETCH(int, from);
     QFETCH(int, to);
-    TmainForm* form = StartLab();
-    toolkit::TButton* const buttons[] = {form->Btn_tit, form->Btn_teor, form->Btn_exp, form->Btn_vopr};
-    toolkit::TGroupBox* const pages[] = {form->GB0, form->GB1, form->GB2, form->GB3};
+    LabWindow* form = StartLab();
+    toolkit::TButton* const buttons[] = {form->titlePageButton, form->theoryPageButton, form->experimentPageButton,
+                                         form->questionsPageButton};
+    toolkit::TGroupBox* const pages[] = {form->titlePage, form->theoryPage, form->experimentPage, form->questionsPage};
     QTest::mouseClick(buttons[from], Qt::LeftButton);
     QTest::mouseClick(buttons[to], Qt::LeftButton);
     for (int page = 0; page < 4; ++page) {
@@ -408,9 +409,9 @@ void WindowFrameTest::showPageSetsWidthsAndMarker()
         QCOMPARE(pages[page]->height(), 850);
         QCOMPARE(pages[page]->pos(), QPoint(8, 8));
     }
-    QCOMPARE(form->Img_str->pos(), QPoint(1401, 581 + 40 * to));
-    QTest::mouseClick(form->Btn_close, Qt::LeftButton);
-    QCOMPARE(form->Img_str->pos(), QPoint(1401, 581 + 40 * to));
+    QCOMPARE(form->pageMarker->pos(), QPoint(1401, 581 + 40 * to));
+    QTest::mouseClick(form->closeButton, Qt::LeftButton);
+    QCOMPARE(form->pageMarker->pos(), QPoint(1401, 581 + 40 * to));
 }
 
 void WindowFrameTest::messageBoxHasTitleOneButtonNoIcon_data()
@@ -446,7 +447,7 @@ void WindowFrameTest::messageBoxHasTitleOneButtonNoIcon()
 
 void WindowFrameTest::formFontIsTheSansFace()
 {
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     QCOMPARE(QFontInfo(form->font()).family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(form->font().pixelSize(), 11);
 }

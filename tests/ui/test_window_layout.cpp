@@ -117,12 +117,12 @@ private slots:
 
 private:
     // The experiment page shown and grabbed, without the ball, which at rest covers the rulers' corner.
-    static QImage ShowExperimentPage(TmainForm* form)
+    static QImage ShowExperimentPage(LabWindow* form)
     {
-        form->ShowPage(form->GB2);
-        form->Img_shar->hide();
-        const QImage page = Grab(form->GB2);
-        form->Img_shar->show();
+        form->showPage(form->experimentPage);
+        form->ball->hide();
+        const QImage page = Grab(form->experimentPage);
+        form->ball->show();
         return page;
     }
 
@@ -133,7 +133,7 @@ private:
 // "qt_"): a test that finds a component by its name finds that one.
 void WindowLayoutTest::componentsAreNamedOnceEach()
 {
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     QMap<QString, int> uses;
     for (const QWidget* widget : form->findChildren<QWidget*>())
         if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
@@ -143,11 +143,11 @@ void WindowLayoutTest::componentsAreNamedOnceEach()
     const struct {
         const char* Name;
         QWidget* Field;
-    } samples[] = {{"Btn_close", form->Btn_close},
-                   {"GB2", form->GB2},
-                   {"Img_75", form->Img_75},
-                   {"Edit_d", form->Edit_d},
-                   {"Label19", form->Label19}};
+    } samples[] = {{"closeButton", form->closeButton},
+                   {"experimentPage", form->experimentPage},
+                   {"storedArrow75", form->storedArrow75},
+                   {"rangeEntry", form->rangeEntry},
+                   {"question4Text", form->question4Text}};
     for (const auto& [name, field] : samples)
         QCOMPARE(Component(form, name), field);
 }
@@ -156,26 +156,34 @@ void WindowLayoutTest::componentsStandInTheirPaintOrder_data()
 {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QStringList>("children");
-    QTest::newRow("title page") << "GB0" << QStringList{"Shape1", "Image2", "Label1", "Image1"};
-    QTest::newRow("theory page") << "GB1" << QStringList{"Shape2", "Label2", "Label3", "Shape3", "Label4",
-                                                         "Shape4", "Label6", "Label7", "Image6"};
-    QTest::newRow("questions page") << "GB3"
-                                    << QStringList{"Shape5", "Label8", "Label9",  "Label10", "Shape6",  "Label11",
-                                                   "Label5", "Shape7", "Label18", "Shape8",  "Label17", "Label19"};
+    QTest::newRow("title page") << "titlePage"
+                                << QStringList{"titlePhotoFrame", "titlePhoto", "titleFootnote", "titleLettering"};
+    QTest::newRow("theory page") << "theoryPage"
+                                 << QStringList{"aimFrame",         "aimText",       "aimHeading",
+                                                "taskFrame",        "taskText",      "rangeFormulaFrame",
+                                                "rangeFormulaText", "theoryHeading", "rangeFormula"};
+    QTest::newRow("questions page") << "questionsPage"
+                                    << QStringList{"question1Frame",   "question1Text",  "question1Heading",
+                                                   "question2Heading", "question2Frame", "question2Text",
+                                                   "question3Heading", "question3Frame", "question4Heading",
+                                                   "question4Frame",   "question3Text",  "question4Text"};
     // The ball is brought to the front when the page is prepared.
-    QTest::newRow("experiment page") << "GB2" << QStringList{"Img_lin1",  "Image5",  "Label13", "Label14", "Label15",
-                                                             "Label16",   "Label21", "Label22", "Label23", "Img_vek",
-                                                             "Img_1",     "Image4",  "Image3",  "Label20", "GroupBox1",
-                                                             "Edit_prov", "Img_shar"};
-    QTest::newRow("control panel") << "GroupBox1" << QStringList{"RadioGroup1", "SB1",          "Edit_d",
-                                                                 "Label12",     "SpeedButton3", "SpeedButton1"};
+    QTest::newRow("experiment page") << "experimentPage"
+                                     << QStringList{"rangeRuler",    "heightRuler",   "rangeRulerFigures",
+                                                    "heightFigure5", "heightFigure4", "heightFigure3",
+                                                    "heightFigure2", "heightFigure1", "heightUnit",
+                                                    "angleArrow",    "traceOverlay",  "initialSpeed",
+                                                    "resultsTable",  "tableHint",     "rangePanel",
+                                                    "verdictField",  "ball"};
+    QTest::newRow("control panel") << "rangePanel" << QStringList{"angleChoice",     "throwButton", "rangeEntry",
+                                                                  "rangeEntryLabel", "checkButton", "resetButton"};
 }
 
 void WindowLayoutTest::componentsStandInTheirPaintOrder()
 {
     QFETCH(QString, parent);
     QFETCH(QStringList, children);
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     QList<QWidget*> expected;
     for (const QString& name : children)
         expected << Component(form, name);
@@ -201,22 +209,22 @@ void WindowLayoutTest::labelsMatchTheirTable_data()
         int pixelSize;
         bool transparent;
     } labels[] = {
-        {"Label12", "GroupBox1", {427, 85, 135, 27}, "Дальность, м", true, 24, false},
-        {"Label13",
-         "GB2",
+        {"rangeEntryLabel", "rangePanel", {427, 85, 135, 27}, "Дальность, м", true, 24, false},
+        {"rangeRulerFigures",
+         "experimentPage",
          {94, 598, 1045, 24},
          "0              1                2              3               4              5               6              "
          " 7               8              9              10, м",
          false,
          21,
          true},
-        {"Label14", "GB2", {70, 70, 12, 24}, "5", false, 21, true},
-        {"Label15", "GB2", {70, 166, 12, 24}, "4", false, 21, true},
-        {"Label16", "GB2", {70, 270, 12, 24}, "3", false, 21, true},
-        {"Label21", "GB2", {70, 366, 12, 24}, "2", false, 21, true},
-        {"Label22", "GB2", {70, 470, 12, 24}, "1", false, 21, true},
-        {"Label23", "GB2", {110, 70, 19, 24}, ",м", false, 21, true},
-        {"Label20", "GB2", {966, 86, 406, 27}, "Приготовьте таблицу и заполните ее", false, 24, true},
+        {"heightFigure5", "experimentPage", {70, 70, 12, 24}, "5", false, 21, true},
+        {"heightFigure4", "experimentPage", {70, 166, 12, 24}, "4", false, 21, true},
+        {"heightFigure3", "experimentPage", {70, 270, 12, 24}, "3", false, 21, true},
+        {"heightFigure2", "experimentPage", {70, 366, 12, 24}, "2", false, 21, true},
+        {"heightFigure1", "experimentPage", {70, 470, 12, 24}, "1", false, 21, true},
+        {"heightUnit", "experimentPage", {110, 70, 19, 24}, ",м", false, 21, true},
+        {"tableHint", "experimentPage", {966, 86, 406, 27}, "Приготовьте таблицу и заполните ее", false, 24, true},
     };
     for (const auto& label : labels)
         AddSchemeRows(label.label, [&](QTestData& row) {
@@ -238,7 +246,7 @@ void WindowLayoutTest::labelsMatchTheirTable()
     QFETCH(QString, family);
     QFETCH(int, pixelSize);
     QFETCH(bool, transparent);
-    TmainForm* form = StartUnderScheme(yellow);
+    LabWindow* form = StartUnderScheme(yellow);
     auto* element = static_cast<toolkit::TLabel*>(Component(form, label));
     QCOMPARE(element->parentWidget(), Component(form, parent));
     QCOMPARE(element->Caption(), caption);
@@ -255,7 +263,7 @@ void WindowLayoutTest::labelsMatchTheirTable()
     QCOMPARE(Pixel(own, own.width() - 1, own.height() - 1), background);
     QVERIFY(HasPixelsOf(own, own.rect(), Rgb(toolkit::clBlack)));
 
-    form->ShowPage(form->GB2);
+    form->showPage(form->experimentPage);
     const QImage shown = Grab(element->parentWidget());
     QVERIFY(HasPixelsOf(shown, geometry, Rgb(toolkit::clBlack)));
     QCOMPARE(Pixel(shown, geometry.right(), geometry.top()), pageColour);
@@ -266,8 +274,8 @@ void WindowLayoutTest::labelsMatchTheirTable()
 // pixels of the tick at page column 100 + 100 k.
 void WindowLayoutTest::axisFiguresKeepTheirRunsOfBlanksUnderTheTicks()
 {
-    TmainForm* form = StartLab();
-    const toolkit::TLabel* figures = form->Label13;
+    LabWindow* form = StartLab();
+    const toolkit::TLabel* figures = form->rangeRulerFigures;
     const QString caption = figures->Caption();
     QList<int> runs;
     for (const auto& run : QRegularExpression(QStringLiteral(" +")).globalMatch(caption))
@@ -302,10 +310,10 @@ void WindowLayoutTest::picturesCoverTheirBoxOrLetThePageShow_data()
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QRect>("box");
     QTest::addColumn<bool>("transparent");
-    AddSchemeRows("horizontal ruler", [](QTestData& row) { row << "Img_lin1" << QRect(100, 580, 1001, 15) << true; });
-    AddSchemeRows("vertical ruler", [](QTestData& row) { row << "Image5" << QRect(85, 80, 15, 501) << false; });
-    AddSchemeRows("initial speed", [](QTestData& row) { row << "Image4" << QRect(1160, 24, 212, 54) << true; });
-    AddSchemeRows("results table", [](QTestData& row) { row << "Image3" << QRect(736, 660, 641, 156) << false; });
+    AddSchemeRows("horizontal ruler", [](QTestData& row) { row << "rangeRuler" << QRect(100, 580, 1001, 15) << true; });
+    AddSchemeRows("vertical ruler", [](QTestData& row) { row << "heightRuler" << QRect(85, 80, 15, 501) << false; });
+    AddSchemeRows("initial speed", [](QTestData& row) { row << "initialSpeed" << QRect(1160, 24, 212, 54) << true; });
+    AddSchemeRows("results table", [](QTestData& row) { row << "resultsTable" << QRect(736, 660, 641, 156) << false; });
 }
 
 void WindowLayoutTest::picturesCoverTheirBoxOrLetThePageShow()
@@ -314,13 +322,13 @@ void WindowLayoutTest::picturesCoverTheirBoxOrLetThePageShow()
     QFETCH(QString, picture);
     QFETCH(QRect, box);
     QFETCH(bool, transparent);
-    TmainForm* form = StartUnderScheme(yellow);
+    LabWindow* form = StartUnderScheme(yellow);
     auto* image = static_cast<toolkit::TImage*>(Component(form, picture));
-    QCOMPARE(image->parentWidget(), form->GB2);
+    QCOMPARE(image->parentWidget(), form->experimentPage);
     QCOMPARE(image->geometry(), box);
     QCOMPARE(image->Transparent(), transparent);
     // Nothing else is drawn over these pictures: the launch arrow is empty and the ball is out of the way.
-    QVERIFY(form->Img_vek->Picture().Empty());
+    QVERIFY(form->angleArrow->Picture().Empty());
     RequirePictureShown(ShowExperimentPage(form), *image, Rgb(yellow ? kLightYellow : toolkit::clWhite));
 }
 
@@ -340,7 +348,7 @@ void WindowLayoutTest::rulerTicksMarkTheMetresOfTheChart()
 {
     QFETCH(bool, yellow);
     QFETCH(bool, horizontal);
-    TmainForm* form = StartUnderScheme(yellow);
+    LabWindow* form = StartUnderScheme(yellow);
     const QImage page = ShowExperimentPage(form);
     const QRgb pageColour = Rgb(yellow ? kLightYellow : toolkit::clWhite);
     const QRect ruler = horizontal ? QRect(100, 580, 1001, 15) : QRect(85, 80, 15, 501);
@@ -370,10 +378,10 @@ void WindowLayoutTest::controlPanelFrames_data()
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("range panel") << "GroupBox1"
-                                 << "GB2" << QRect(8, 640, 585, 200) << "Дальность полета";
-    QTest::newRow("angle group") << "RadioGroup1"
-                                 << "GroupBox1" << QRect(232, 24, 185, 169) << "угол бросания";
+    QTest::newRow("range panel") << "rangePanel"
+                                 << "experimentPage" << QRect(8, 640, 585, 200) << "Дальность полета";
+    QTest::newRow("angle group") << "angleChoice"
+                                 << "rangePanel" << QRect(232, 24, 185, 169) << "угол бросания";
 }
 
 // The group box and the angle group: place, caption in Arial 24 px drawn in the window-text colour at the top
@@ -384,13 +392,13 @@ void WindowLayoutTest::controlPanelFrames()
     QFETCH(QString, parent);
     QFETCH(QRect, geometry);
     QFETCH(QString, caption);
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     auto* group = static_cast<toolkit::TGroupBox*>(Component(form, box));
     QCOMPARE(group->parentWidget(), Component(form, parent));
     QCOMPARE(group->geometry(), geometry);
     QCOMPARE(group->title(), caption);
     RequireFont(group->font(), kSans, 24);
-    form->ShowPage(form->GB2);
+    form->showPage(form->experimentPage);
     const QImage image = Grab(group);
     const QFontMetrics metrics(group->font());
     const QRect captionCell(8, 0, metrics.horizontalAdvance(caption), metrics.height());
@@ -404,12 +412,12 @@ void WindowLayoutTest::controlPanelFrames()
 // shows its text.
 void WindowLayoutTest::angleItemsStandInOneColumn()
 {
-    TmainForm* form = StartLab();
-    const toolkit::TRadioGroup* group = form->RadioGroup1;
+    LabWindow* form = StartLab();
+    const toolkit::TRadioGroup* group = form->angleChoice;
     const QStringList texts{"15 градусов", "30 градусов", "45 градусов", "60 градусов", "75 градусов"};
     QCOMPARE(group->ItemCount(), 5);
-    form->ShowPage(form->GB2);
-    const QImage image = Grab(form->RadioGroup1);
+    form->showPage(form->experimentPage);
+    const QImage image = Grab(form->angleChoice);
     const int captionBottom = QFontMetrics(group->font()).height();  // [px]
     int below = captionBottom;
     for (int index = 0; index < 5; ++index) {
@@ -432,9 +440,9 @@ void WindowLayoutTest::speedButtonsMatchTheirTable_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("throw") << "SB1" << QRect(424, 19, 145, 28) << "бросок";
-    QTest::newRow("check") << "SpeedButton3" << QRect(424, 116, 145, 28) << "проверка";
-    QTest::newRow("reset") << "SpeedButton1" << QRect(424, 155, 145, 28) << "сброс";
+    QTest::newRow("throw") << "throwButton" << QRect(424, 19, 145, 28) << "бросок";
+    QTest::newRow("check") << "checkButton" << QRect(424, 116, 145, 28) << "проверка";
+    QTest::newRow("reset") << "resetButton" << QRect(424, 155, 145, 28) << "сброс";
 }
 
 // Place, caption and font, and the caption drawn in that font.
@@ -443,14 +451,14 @@ void WindowLayoutTest::speedButtonsMatchTheirTable()
     QFETCH(QString, button);
     QFETCH(QRect, geometry);
     QFETCH(QString, caption);
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     auto* speedButton = qobject_cast<toolkit::TSpeedButton*>(Component(form, button));
     QVERIFY(speedButton);
-    QCOMPARE(speedButton->parentWidget(), form->GroupBox1);
+    QCOMPARE(speedButton->parentWidget(), form->rangePanel);
     QCOMPARE(speedButton->geometry(), geometry);
     QCOMPARE(speedButton->text(), caption);
     RequireFont(speedButton->font(), kSans, 24);
-    form->ShowPage(form->GB2);
+    form->showPage(form->experimentPage);
     RequireCaptionInk(speedButton);
 }
 
@@ -460,10 +468,10 @@ void WindowLayoutTest::entriesAreFlatWithTheirFontAndAlignment_data()
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<int>("alignment");
-    QTest::newRow("range entry") << "Edit_d"
-                                 << "GroupBox1" << QRect(424, 51, 145, 33) << int(toolkit::taLeftJustify);
-    QTest::newRow("verdict field") << "Edit_prov"
-                                   << "GB2" << QRect(605, 692, 121, 33) << int(toolkit::taCenter);
+    QTest::newRow("range entry") << "rangeEntry"
+                                 << "rangePanel" << QRect(424, 51, 145, 33) << int(toolkit::taLeftJustify);
+    QTest::newRow("verdict field") << "verdictField"
+                                   << "experimentPage" << QRect(605, 692, 121, 33) << int(toolkit::taCenter);
 }
 
 // Place, Arial 24 px (the verdict field's own, the range entry's from its group box), the alignment and the
@@ -474,8 +482,8 @@ void WindowLayoutTest::entriesAreFlatWithTheirFontAndAlignment()
     QFETCH(QString, parent);
     QFETCH(QRect, geometry);
     QFETCH(int, alignment);
-    TmainForm* form = StartLab();
-    auto* field = static_cast<edit_interceptor::TEdit*>(Component(form, entry));
+    LabWindow* form = StartLab();
+    auto* field = static_cast<AlignedEdit*>(Component(form, entry));
     QCOMPARE(field->parentWidget(), Component(form, parent));
     QCOMPARE(field->geometry(), geometry);
     RequireFont(field->font(), kSans, 24);
@@ -484,7 +492,7 @@ void WindowLayoutTest::entriesAreFlatWithTheirFontAndAlignment()
     QCOMPARE(field->layoutDirection(), Qt::LeftToRight);
     QVERIFY(!field->hasFrame());
 
-    form->ShowPage(form->GB2);
+    form->showPage(form->experimentPage);
     field->show();
     const QImage image = Grab(field);
     const QRgb border = Rgb(toolkit::clBlack);
@@ -504,11 +512,11 @@ void WindowLayoutTest::buttonColumnMatchesItsTable_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("top");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("exit") << "Btn_close" << 800 << "выход";
-    QTest::newRow("title") << "Btn_tit" << 580 << "начало";
-    QTest::newRow("questions") << "Btn_vopr" << 700 << "вопросы";
-    QTest::newRow("experiment") << "Btn_exp" << 660 << "опыт";
-    QTest::newRow("theory") << "Btn_teor" << 620 << "теория";
+    QTest::newRow("exit") << "closeButton" << 800 << "выход";
+    QTest::newRow("title") << "titlePageButton" << 580 << "начало";
+    QTest::newRow("questions") << "questionsPageButton" << 700 << "вопросы";
+    QTest::newRow("experiment") << "experimentPageButton" << 660 << "опыт";
+    QTest::newRow("theory") << "theoryPageButton" << 620 << "теория";
 }
 
 // A push button, 160 x 28 at left 1414 of the client area, its caption drawn in Arial 24 px.
@@ -517,7 +525,7 @@ void WindowLayoutTest::buttonColumnMatchesItsTable()
     QFETCH(QString, button);
     QFETCH(int, top);
     QFETCH(QString, caption);
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     auto* pushButton = qobject_cast<toolkit::TButton*>(Component(form, button));
     QVERIFY(pushButton);
     QVERIFY(!qobject_cast<toolkit::TSpeedButton*>(pushButton));
@@ -540,14 +548,15 @@ void WindowLayoutTest::markerPointsFromTheButtonToThePage_data()
 void WindowLayoutTest::markerPointsFromTheButtonToThePage()
 {
     QFETCH(bool, yellow);
-    TmainForm* form = StartUnderScheme(yellow);
-    const toolkit::TImage* marker = form->Img_str;
+    LabWindow* form = StartUnderScheme(yellow);
+    const toolkit::TImage* marker = form->pageMarker;
     QCOMPARE(marker->parentWidget(), form->Client());
     QCOMPARE(marker->geometry(), QRect(1401, 581, 10, 25));
     QVERIFY(marker->Transparent());
     QVERIFY(marker->Picture().Graphic());
     QCOMPARE(marker->Picture().Graphic()->Pixels().size(), QSize(9, 25));
-    QVERIFY(form->GB0->geometry().right() < marker->x() && marker->geometry().right() < form->Btn_tit->x());
+    QVERIFY(form->titlePage->geometry().right() < marker->x() &&
+            marker->geometry().right() < form->titlePageButton->x());
 
     const QImage client = Grab(form->Client());
     const QRgb windowColour = Rgb(yellow ? kLightYellow : toolkit::clWhite);
@@ -570,18 +579,18 @@ void WindowLayoutTest::arrowStoreIsHiddenBesideTheColumn_data()
 {
     QTest::addColumn<QString>("store");
     QTest::addColumn<int>("top");
-    QTest::newRow("15") << "Img_15" << 48;
-    QTest::newRow("30") << "Img_30" << 72;
-    QTest::newRow("45") << "Img_45" << 96;
-    QTest::newRow("60") << "Img_60" << 120;
-    QTest::newRow("75") << "Img_75" << 144;
+    QTest::newRow("15") << "storedArrow15" << 48;
+    QTest::newRow("30") << "storedArrow30" << 72;
+    QTest::newRow("45") << "storedArrow45" << 96;
+    QTest::newRow("60") << "storedArrow60" << 120;
+    QTest::newRow("75") << "storedArrow75" << 144;
 }
 
 void WindowLayoutTest::arrowStoreIsHiddenBesideTheColumn()
 {
     QFETCH(QString, store);
     QFETCH(int, top);
-    TmainForm* form = StartLab();
+    LabWindow* form = StartLab();
     const auto* image = static_cast<toolkit::TImage*>(Component(form, store));
     QCOMPARE(image->parentWidget(), form->Client());
     QCOMPARE(image->geometry(), QRect(1424, top, 105, 17));

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Alignment of the window's entries.
-#include "ui/edit_interceptor.h"
+#include "ui/aligned_edit.h"
 
-namespace edit_interceptor {
-
-void TEdit::SetAlignment(toolkit::TAlignment alignment)
+void AlignedEdit::SetAlignment(toolkit::TAlignment alignment)
 {
     if (alignment == alignment_)
         return;
@@ -12,5 +10,3 @@ void TEdit::SetAlignment(toolkit::TAlignment alignment)
     constexpr Qt::Alignment kHorizontal[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
     setAlignment(kHorizontal[alignment] | Qt::AlignVCenter);
 }
-
-}  // namespace edit_interceptor

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The entry class of the window: the toolkit's entry with an Alignment of its text, used for the range entry
-// and the verdict field.
+// The window's entry with an alignment of its text: the toolkit's entry aligns left only; the range entry keeps
+// that and the verdict field is centred.
 #pragma once
 
-#include "toolkit/controls/edit.h"
 #include "toolkit/values/alignment.h"
+#include "toolkit/controls/edit.h"
 
-namespace edit_interceptor {
-
-class TEdit : public toolkit::TEdit {
+class AlignedEdit : public toolkit::TEdit {
     Q_OBJECT
 public:
     using toolkit::TEdit::TEdit;
@@ -18,5 +16,3 @@ public:
 private:
     toolkit::TAlignment alignment_ = toolkit::taLeftJustify;
 };
-
-}  // namespace edit_interceptor
