@@ -94,6 +94,7 @@ public:
     toolkit::TLabel* question3Text;
     toolkit::TLabel* question4Text;
 
+    // The handlers; ui/README.md says which control runs each.
     void closeOnEscape(QObject* sender, char32_t& key);
     void startLab(QObject* sender);
     void closeLab(QObject* sender);
