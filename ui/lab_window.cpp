@@ -46,7 +46,7 @@ void LabWindow::closeOnEscape(QObject*, char32_t& key)
 void LabWindow::startLab(QObject*)
 {
     Screen.RequestDisplayMode(kLabDisplayWidth, kLabDisplayHeight);
-    labWindow->SetOuterSize(kLabDisplayWidth, kLabDisplayHeight);
+    SetOuterSize(kLabDisplayWidth, kLabDisplayHeight);
     showPage(titlePage);
     prepareExperimentPage();
 }

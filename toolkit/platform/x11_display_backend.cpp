@@ -59,10 +59,11 @@ public:
 
     void RequestSize(std::uint16_t width, std::uint16_t height) override
     {
-        if (!sizeAtFirstRequest_) {
-            sizeAtFirstRequest_ = PrimarySize();
-        }
         if (!(hasOutputs_ && RequestThroughCrtcs(width, height)) && hasRandr_) {
+            // The saved configuration, where the CRTCs took one, already holds the primary size to go back to.
+            if (!saved_ && !sizeAtFirstRequest_) {
+                sizeAtFirstRequest_ = PrimarySize();
+            }
             SetScreenConfig(width, height);
         }
         XSync(display_, False);
@@ -73,15 +74,13 @@ public:
     // guard until the lab ends.
     void Restore() override
     {
-        if (!sizeAtFirstRequest_) {
-            return;
-        }
         if (saved_ && saved_->Apply(display_)) {
             watcher_->Dismiss();
             watcher_.reset();
             saved_.reset();
-        } else if (hasRandr_) {
-            SetScreenConfig(sizeAtFirstRequest_->Width, sizeAtFirstRequest_->Height);
+        } else if (const std::optional<DisplaySize> size = saved_ ? saved_->PrimarySize() : sizeAtFirstRequest_;
+                   size && hasRandr_) {
+            SetScreenConfig(size->Width, size->Height);
         }
         sizeAtFirstRequest_.reset();
         XSync(display_, False);
@@ -208,7 +207,8 @@ private:
     Window root_;
     bool hasRandr_ = false;
     bool hasOutputs_ = false;
-    std::optional<DisplaySize> sizeAtFirstRequest_;  // [px] primary; unset before a request and after a restore
+    // [px] the primary size found at the first request that went by RandR 1.1 alone; unset after a restore
+    std::optional<DisplaySize> sizeAtFirstRequest_;
     std::optional<x11::DisplayConfiguration> saved_;
     std::unique_ptr<x11::DisplayWatcher> watcher_;
 };
