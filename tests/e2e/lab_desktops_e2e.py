@@ -278,13 +278,13 @@ class DesktopManager(unittest.TestCase):
         x, y = LATER_WINDOW_AT
         later = subprocess.Popen(["xmessage", "-geometry", f"+{x}+{y}", "a later window"],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (later.kill(), later.wait()))
+        self.addCleanup(lambda: (later.kill(), later.wait(timeout=WAIT)))
         later_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
         time.sleep(SETTLE)
         lab_e2e.wait_for(lambda: lab_e2e.stacked_above(window, later_window), WAIT,
                          what="the window above the later one")
         later.kill()
-        later.wait()
+        later.wait(timeout=WAIT)
 
     def check_fixed(self, program, window):
         frame = lab_e2e.frame_geometry(window)
@@ -332,7 +332,7 @@ class NoWindowManager(unittest.TestCase):
         lab_e2e.wait_for(lambda: lab_e2e.input_focus() == window, WAIT, what="keyboard focus on the window")
         other = subprocess.Popen(["xmessage", "-geometry", "+300+300", "another program"],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (other.kill(), other.wait()))
+        self.addCleanup(lambda: (other.kill(), other.wait(timeout=WAIT)))
         other_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
         lab_e2e.focus(other_window)
         lab_e2e.wait_for(lambda: lab_e2e.topmost_child_of_root() == other_window, WAIT, what="xmessage on top")
@@ -363,7 +363,7 @@ class SecondStart(unittest.TestCase):
         lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
         other = subprocess.Popen(["xmessage", "-geometry", "+100+100", "another program"], env=os.environ,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (other.kill(), other.wait()))
+        self.addCleanup(lambda: (other.kill(), other.wait(timeout=WAIT)))
         other_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
         lab_e2e.activate(other_window)
 

@@ -12,6 +12,7 @@ import re
 import struct
 import subprocess
 import sys
+import tempfile
 from dataclasses import dataclass
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -45,17 +46,35 @@ class Rect:
 
 
 class Program:
-    """A program under test, started with its output captured."""
+    """A program under test, started with its output captured.
+
+    The output goes to files, not pipes: a process the program starts may outlive it holding their write ends
+    (wine's wineserver does), and the end of a pipe would then never come. The program's end is its process's
+    end."""
 
     def __init__(self, path, *args, env=None):
+        self._output = {name: tempfile.TemporaryFile() for name in ("stdout", "stderr")}
         self.process = subprocess.Popen([str(path), *args], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.stdout = ""
-        self.stderr = ""
+                                        stdout=self._output["stdout"], stderr=self._output["stderr"])
 
     @property
     def pid(self):
         return self.process.pid
+
+    @property
+    def stdout(self):
+        return self._read("stdout")
+
+    @property
+    def stderr(self):
+        return self._read("stderr")
+
+    def _read(self, name):
+        file = self._output[name]
+        if isinstance(file, str):
+            return file
+        file.seek(0)
+        return file.read().decode(errors="replace")
 
     def running(self):
         return self.process.poll() is None
@@ -63,20 +82,18 @@ class Program:
     def wait_exit(self, timeout):
         """Waits up to timeout [s] for the program to end and returns its exit code; TimeoutError if it runs on."""
         try:
-            self.stdout, self.stderr = self.process.communicate(timeout=timeout)
+            return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired as error:
             raise TimeoutError(f"program {self.pid} still runs after {timeout} s") from error
-        return self.process.returncode
 
     def stop(self, timeout=5.0):
-        """Ends the program by its process id if it still runs: SIGTERM, then SIGKILL after timeout [s]."""
-        if self.running():
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=timeout)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-        self.stdout, self.stderr = self.process.communicate()
+        """Ends the program by its process id if it still runs: SIGTERM, then SIGKILL after timeout [s]. Its output
+        stays readable."""
+        xharness.stop_process(self.process, timeout)
+        for name, file in self._output.items():
+            if not isinstance(file, str):
+                self._output[name] = self._read(name)
+                file.close()
 
     def __enter__(self):
         return self

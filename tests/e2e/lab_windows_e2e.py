@@ -5,12 +5,13 @@ window's frame and place, every page against the Linux build's, a throw at every
 message boxes, and Qt's own texts in Russian.
 
     xharness.py --server xorg --size 1920x1080 --wm openbox -- \\
-        python3 lab_windows_e2e.py EXE LINUX_PROGRAM PREFIX DPI [--pages-at-96 DIR] [unittest arguments]
+        python3 lab_windows_e2e.py EXE LINUX_PROGRAM PREFIX DPI [unittest arguments]
 
 EXE runs in a private wine prefix made afresh at PREFIX, at DPI dots per inch (96, 120 or 144: a Windows desktop
 at 100, 125 or 150 %). Wine draws the window's frame itself, as Windows does; the X window is the whole window.
-Screenshots of the pages are written into the working directory; with --pages-at-96, the pages must also be
-pixel for pixel those that a run at 96 dpi left in DIR. Exit code 77 when wine or EXE is missing.
+Screenshots of the pages are written into the working directory. Above 96 dpi the pages must also be pixel for
+pixel those the program shows at 96 dpi, in a second prefix of the run's own beside PREFIX. Exit code 77 when wine
+or EXE is missing.
 """
 
 import math
@@ -29,7 +30,6 @@ import wine_prefix  # noqa: E402
 SKIP = 77
 EXE = None
 PREFIX = None
-REFERENCE_DIR = None            # where the run at 96 dpi left its page screenshots, to compare with
 FIRST_START = 60.0              # [s]: wine's first start in a prefix sets it up
 MESSAGE_BOX_TITLE = "^projectile-lab$"
 POINTER_ROOT = 1                # the X server's focus when it follows the pointer
@@ -96,12 +96,12 @@ class WineLabRun(lab.LabRun):
     """One run of the Windows program. Wine draws the frame inside the X window, so the client area is found
     on the screen by the marker, which stands beside the title page's button after the start."""
 
-    def __init__(self, test, timeout=lab.WAIT):
+    def __init__(self, test, prefix, timeout=lab.WAIT):
         self.test = test
         # A program stopped by its process id, as a failed test stops it, leaves the display switched.
         start_size = lab_e2e.screen_size()
         test.addCleanup(lambda: lab_e2e.screen_size() != start_size and lab_e2e.set_screen_size(*start_size))
-        self.program = lab_e2e.Program(*PREFIX.command(EXE), env=PREFIX.env)
+        self.program = lab_e2e.Program(*prefix.command(EXE), env=prefix.env)
         test.addCleanup(self.program.stop)
         self.window = lab_e2e.wait_for_window(name=lab.WINDOW_TITLE, timeout=timeout)
         self.origin = None
@@ -123,8 +123,8 @@ class WineLabRun(lab.LabRun):
         return lab.LAB_SCREEN[0] - border - caption // 2 - 2, border + caption // 2
 
 
-def start_windows_lab(test):
-    run = WineLabRun(test, timeout=FIRST_START)
+def start_windows_lab(test, prefix=None):
+    run = WineLabRun(test, prefix or PREFIX, timeout=FIRST_START)
     lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, lab.WAIT, what="display at 1600x900")
     run.wait_placed((0, 0))
     if lab_e2e.root_property("_NET_SUPPORTING_WM_CHECK"):
@@ -252,12 +252,19 @@ class PagesAgainstLinux(unittest.TestCase):
         subprocess.run(["xdotool", "keyup", "Escape"], timeout=lab.WAIT)
         return pages
 
+    def pages_at_96(self):
+        """The pages as the program shows them on a desktop at 100 %, in a prefix of this run's own."""
+        prefix = wine_prefix.WinePrefix(PREFIX.path.with_name(f"{PREFIX.path.name}-96dpi"), 96).create()
+        self.addCleanup(prefix.stop)
+        return self.pages(start_windows_lab(self, prefix), "windows_96dpi_page")
+
     def test_pages_match_the_linux_build(self):
         linux_run = lab.LabRun(self)
         linux_run.wait_placed((0, 0))
         linux_run.wait_page("title")
         linux = self.pages(linux_run, "linux_page")
         windows = self.pages(start_windows_lab(self), f"windows_{PREFIX.dpi}dpi_page")
+        at_96 = None if PREFIX.dpi == 96 else self.pages_at_96()
         for page in linux:
             with self.subTest(page=page):
                 for left, top, width, height in PAGE_PICTURES[page]:
@@ -273,12 +280,9 @@ class PagesAgainstLinux(unittest.TestCase):
                     self.assertEqual(missing[:20], [], f"{len(missing)} pixels of the {name} page have no "
                                                       f"counterpart within {TEXT_REACH} px")
                 print(f"{page}: {differing} pixels differ, each within {TEXT_REACH} px of its like")
-                if REFERENCE_DIR is not None:
-                    reference = lab_e2e.read_image(REFERENCE_DIR / f"windows_96dpi_page_{page}.png")
-                    origin = client_origin(reference, page)
-                    self.assertIsNotNone(origin, f"no marker in the 96-dpi screenshot of the {page} page")
-                    at_96 = page_pixels(reference, origin)
-                    changed = [(x, y) for y, (row, row_96) in enumerate(zip(windows[page], at_96)) if row != row_96
+                if at_96 is not None:
+                    changed = [(x, y) for y, (row, row_96) in enumerate(zip(windows[page], at_96[page]))
+                               if row != row_96
                                for x, (colour, colour_96) in enumerate(zip(row, row_96))
                                if colour != colour_96 and not inside((x, y), [RADIO_INDICATORS])]
                     self.assertEqual(changed[:20], [], f"{len(changed)} pixels of the {page} page at "
@@ -336,9 +340,13 @@ class Experiment(unittest.TestCase):
                 lab_e2e.click(*throw)
                 last = FLIGHTS[degrees][3] - 1
                 end = (FLIGHT_LEFT + last, FLIGHT_TOP - step_height(degrees, last))
-                image = lab_e2e.wait_for(
-                    lambda: (lambda image: image if run.find_picture(image, lab.BALL, end, 0) else None)(
-                        lab_e2e.grab_screen()), lab.WAIT, interval=0.2, what=f"the ball at the end, {end}")
+                try:
+                    image = lab_e2e.wait_for(
+                        lambda: (lambda image: image if run.find_picture(image, lab.BALL, end, 0) else None)(
+                            lab_e2e.grab_screen()), lab.WAIT, interval=0.2, what=f"the ball at the end, {end}")
+                except TimeoutError:
+                    lab_e2e.screenshot(f"windows_{PREFIX.dpi}dpi_no_ball_at_{degrees}.png")
+                    raise
                 path = [trace_point(degrees, step) for step in range(50, last, 50)]
                 self.assertEqual([p for p in path if not self.black_near(run, image, p, reach=1)], [],
                                  f"the {degrees}-degree trace")
@@ -375,15 +383,12 @@ class QtTexts(unittest.TestCase):
 
 
 def main():
-    global EXE, PREFIX, REFERENCE_DIR
+    global EXE, PREFIX
     if len(sys.argv) < 5:
         print(__doc__, file=sys.stderr)
         return 2
     EXE, lab.PROGRAM, prefix, dpi = Path(sys.argv[1]), sys.argv[2], sys.argv[3], int(sys.argv[4])
     del sys.argv[1:5]
-    if len(sys.argv) > 2 and sys.argv[1] == "--pages-at-96":
-        REFERENCE_DIR = Path(sys.argv[2])
-        del sys.argv[1:3]
     if not wine_prefix.wine_found():
         print("lab_windows_e2e: skipped, wine is not installed (Debian packages wine, wine64)")
         return SKIP

@@ -9,6 +9,7 @@ fails. Needs root (apt-get); exits 77 (skipped) without it or when no X session 
 """
 
 import argparse
+import fcntl
 import gzip
 import os
 import re
@@ -17,6 +18,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -32,6 +34,10 @@ ICON_SIZES = (48, 64, 128, 256)  # [px]
 SCREEN = (1920, 1080)            # [px] the session's mode at start, which the program must give back
 PROGRAM_MODE = (1600, 900)       # [px] the mode the program runs in
 APT_TIMEOUT = 300                # [s] for one apt-get call
+# The machine has one set of installed packages: of two runs of this test at once, from two build trees, the
+# second waits until the first has removed its package again.
+MACHINE_LOCK = Path("/run/lock/projectile-lab-package-test.lock")
+MACHINE_LOCK_WAIT = 240          # [s], a run of the test takes one or two minutes
 # Packages the program cannot start without; dpkg-shlibdeps finds the libraries, the font is named by hand.
 REQUIRED_DEPENDS = ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libjpeg62-turbo", "libgif7", "libxrandr2",
                     "libx11-6", "fonts-liberation2", "libxcursor1", "qt6-wayland")
@@ -41,6 +47,9 @@ ARGS = None
 
 def run(*command, timeout=APT_TIMEOUT, cwd=None):
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    if command[0] == "apt-get":
+        # Another program's apt-get or dpkg may hold the package database for a while.
+        command = (command[0], "-o", f"DPkg::Lock::Timeout={APT_TIMEOUT // 2}", *command[1:])
     return subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           text=True, timeout=timeout)
 
@@ -241,12 +250,28 @@ def run_tests(name, tools, rest):
     return SKIP if ran == 0 else 0
 
 
+def hold_machine_lock():
+    """Takes the machine's lock on installing the package for as long as this process runs."""
+    MACHINE_LOCK.parent.mkdir(parents=True, exist_ok=True)
+    lock = open(MACHINE_LOCK, "w")
+    deadline = time.monotonic() + MACHINE_LOCK_WAIT
+    while True:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return lock
+        except BlockingIOError:
+            if time.monotonic() >= deadline:
+                raise TimeoutError(f"another run held {MACHINE_LOCK} for {MACHINE_LOCK_WAIT} s")
+            time.sleep(1)
+
+
 def main():
     global ARGS
     ARGS, rest = parse_arguments(__doc__)
     if os.geteuid() != 0:
         print("test_package: skipped, installing a package needs root", file=sys.stderr)
         return SKIP
+    lock = hold_machine_lock()  # noqa: F841, released as the process ends
     return run_tests("test_package", ("cpack", "apt-get", "dpkg-shlibdeps", "desktop-file-validate", "appstreamcli",
                                       "lintian", "man"), rest)
 

@@ -316,6 +316,12 @@ class XSession(StartedInWith):
         result = self._query("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
         return result.returncode == 0 and "window id" in result.stdout
 
+    def _desktop_shows(self, panel_class):
+        """Whether the window manager announces itself and the panel its configuration starts shows: fvwm and i3
+        start their panels after they announce themselves, and a pupil's desktop is whole before the lab starts."""
+        return self._wm_running() and bool(
+            self._query("xdotool", "search", "--onlyvisible", "--class", panel_class).stdout.split())
+
     def _start_window_manager(self):
         if self.wm is None:
             return
@@ -348,7 +354,7 @@ class XSession(StartedInWith):
         elif self.wm == "fluxbox":
             self._start_wm_process(["fluxbox"], self._home())
         elif self.wm == "fvwm3":
-            self._start_wm_process(["fvwm3"], self._home())
+            self._start_wm_process(["fvwm3"], self._home(), started=lambda: self._desktop_shows("^FvwmButtons$"))
         elif self.wm == "i3":
             home = self._home()
             # The distribution's configuration where i3's first-start wizard would write it, so that the wizard
@@ -356,7 +362,7 @@ class XSession(StartedInWith):
             config = Path(home["XDG_CONFIG_HOME"]) / "i3" / "config"
             config.parent.mkdir(parents=True)
             config.write_text(Path("/etc/i3/config").read_text())
-            self._start_wm_process(["i3"], home)
+            self._start_wm_process(["i3"], home, started=lambda: self._desktop_shows("^i3bar$"))
         else:
             raise ValueError(f"unknown window manager {self.wm!r}")
 

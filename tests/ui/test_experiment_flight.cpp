@@ -369,16 +369,18 @@ void ExperimentFlightTest::pacedFlightGoesOnAtItsPaceAfterAMessageBox()
         QVERIFY2(shown - (afterTheBox ? held : 0.0) >= flight[i].Time - (afterTheBox ? frame : 0.0),
                  qPrintable(QString("step %1 at %2 s, held %3 s").arg(i).arg(shown).arg(held)));
     }
-    // The steps after the box take their physical time, to a display frame: a step waits for the first frame at
-    // or after its time, and the last may come a little after its frame, as the timer wakes up and the steps
-    // due in that frame are painted before it.
+    // The steps after the box take their physical time, and the time the box was open is not waited out again.
+    // A step waits for the first display frame at or after its time, so the rest takes at least its physical time
+    // less a frame. It may take longer on a busy machine, which wakes the program late, but not by half the time
+    // the box was open: that is the mark of a flight held up twice.
     const double rest = seconds(steps.Times.back() - closed);
     const double physical = flight.back().Time - flight[kHeldAfter + 1].Time;
-    QVERIFY2(rest >= physical - frame && rest <= physical + 2 * frame,
-             qPrintable(QString("the last %1 steps took %2 s for %3 s of flight")
+    QVERIFY2(rest >= physical - frame && rest < physical + held / 2,
+             qPrintable(QString("the last %1 steps took %2 s for %3 s of flight after a hold of %4 s")
                             .arg(flight.size() - kHeldAfter - 1)
                             .arg(rest)
-                            .arg(physical)));
+                            .arg(physical)
+                            .arg(held)));
 }
 
 QTEST_MAIN(ExperimentFlightTest)

@@ -176,7 +176,7 @@ def second_start(test):
     lab_e2e.activate(window)
     other = subprocess.Popen(["xmessage", "-geometry", "+100+100", "another program"], stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
-    test.addCleanup(lambda: (other.kill(), other.wait()))
+    test.addCleanup(lambda: (other.kill(), other.wait(timeout=lab.WAIT)))
     lab_e2e.activate(lab_e2e.wait_for_window(name="^xmessage$", timeout=lab.WAIT))
     lab_e2e.wait_for(lambda: not test.lab_in_foreground(), lab.WAIT, what="another window in the foreground")
     processes = lab_processes(test.prefix)

@@ -104,9 +104,14 @@ def windows_path(prefix, path):
 SYSTEM_INSTALLER_FOLDER = "drive_c/windows/Installer"
 
 
+# The precompiled INF files wine's setup writes beside its own drivers' INF files when it first installs a device,
+# such as the input devices it finds once a program with a window runs: wine's, whenever they come.
+WINE_PRECOMPILED_INF = "drive_c/windows/inf/*.pnf"
+
+
 def prefix_files(prefix):
-    return {str(path.relative_to(prefix.path)) for path in (prefix.path / "drive_c").rglob("*")} - {
-        SYSTEM_INSTALLER_FOLDER}
+    return {str(path.relative_to(prefix.path)) for path in (prefix.path / "drive_c").rglob("*")
+            if not path.relative_to(prefix.path).match(WINE_PRECOMPILED_INF)} - {SYSTEM_INSTALLER_FOLDER}
 
 
 def registry_text(prefix):

@@ -9,7 +9,8 @@ namespace toolkit::x11 {
 // claim lasts as long as the process and ends with it however it ends (the X server drops the selection with
 // the connection), so no stale claim is ever left behind. False when another process holds it; that process's
 // window, once it has announced one, has then been asked to come to the front. True as well when the X
-// server cannot be reached: there is nothing to share then.
+// server cannot be reached: there is nothing to share then. A claim whose process has ended on this host, the
+// server not yet having dropped it, is waited for for a moment and then taken.
 bool ClaimDisplay(const char* name);
 
 // Tells later starts which window to bring to the front; does nothing without a claim.

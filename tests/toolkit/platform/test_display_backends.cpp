@@ -103,7 +103,9 @@ struct TestWindow {
     {
         window =
             XCreateSimpleWindow(connection.get(), DefaultRootWindow(connection.get()), 0, 0, width, height, 0, 0, 0);
-        XFlush(connection.get());
+        // The window must exist on the server before the toolkit's own connection, which the server serves in
+        // an order of its own, names it.
+        XSync(connection.get(), False);
     }
     ~TestWindow()
     {
@@ -166,6 +168,22 @@ QStringList WindowTypes(Display* display, Window window)
         XFree(data);
     }
     return names;
+}
+
+bool WindowHasProperty(Display* display, Window window, const char* name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False,
+                                          AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
+        type != None;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return found;
 }
 
 // The window manager's frame around a mapped client: the ancestor that is a child of the root.
@@ -436,16 +454,21 @@ private slots:
     void frameExtentsFromWindowManager()
     {
         QFETCH(bool, answeredBeforeCollected);
+        constexpr std::chrono::milliseconds kAnswerWait{3000};
         TestWindow client(400, 300);
         toolkit::x11::RequestFrameExtents(client.window);
         if (answeredBeforeCollected) {
-            QTest::qWait(300);
+            // The answer is on the window, and the toolkit's connection has read its report while serving
+            // another request.
+            QTRY_VERIFY_WITH_TIMEOUT(WindowHasProperty(client.connection.get(), client.window, "_NET_FRAME_EXTENTS"),
+                                     5000);
             backend_->PrimarySize();
         }
         const auto collecting = std::chrono::steady_clock::now();
-        const auto extents = toolkit::x11::FrameExtents(client.window, std::chrono::milliseconds(3000));
+        const auto extents = toolkit::x11::FrameExtents(client.window, kAnswerWait);
         if (answeredBeforeCollected) {
-            QVERIFY(std::chrono::steady_clock::now() - collecting < std::chrono::milliseconds(100));
+            // An answer already read is taken at once; one lost on the way would be waited for to the end.
+            QVERIFY(std::chrono::steady_clock::now() - collecting < kAnswerWait / 2);
         }
         QVERIFY2(extents.has_value(), "the window manager did not answer _NET_REQUEST_FRAME_EXTENTS");
         qInfo("frame extents: left %d, top %d, right %d, bottom %d", extents->left(), extents->top(), extents->right(),
