@@ -62,6 +62,7 @@ RADIO_INDICATORS = (lab.RANGE_PANEL[0] + lab.ANGLE_CHOICE[0] + 8, lab.RANGE_PANE
 FLIGHTS = {15: (0.00103, 108, 500, 501), 30: (0.001177, 102, 500, 851), 45: (0.001412, 100, 500, 1001),
            60: (0.002038, 100, 501, 851), 75: (0.003864, 100, 502, 501)}
 FLIGHT_LEFT = 95                # [px] the ball's left at step 0
+BALL_REST = (96, 575)           # [px] where a chosen angle puts the ball
 FLIGHT_TOP = 575                # [px] the ball's top at height 0
 OVERLAY_ORIGIN = (100, 80)      # [px] where the trace overlay's corner lies on the page
 
@@ -302,6 +303,14 @@ class Experiment(unittest.TestCase):
         return any(lab.is_black(image.rgb(*run.page_point(point[0] + dx, point[1] + dy)))
                    for dx in range(-reach, reach + 1) for dy in range(-reach, reach + 1))
 
+    def wait_angle_chosen(self, run):
+        """Waits until the page shows a chosen angle: its arrow drawn and the ball back at its rest."""
+        def chosen():
+            image = lab_e2e.grab_screen()
+            arrow = run.count_in_page_box(image, lab.ARROW_AREA, lambda c: lab.near(c, lab.ARROW_RED, 40))
+            return arrow >= 50 and run.find_picture(image, lab.BALL, BALL_REST, 0)
+        lab_e2e.wait_for(chosen, lab.WAIT, interval=0.2, what="the angle chosen")
+
     def message_box_closes(self, run, action):
         action()
         box = lab_e2e.wait_for_window(name=MESSAGE_BOX_TITLE, timeout=lab.WAIT)
@@ -336,7 +345,7 @@ class Experiment(unittest.TestCase):
         for index, degrees in enumerate(FLIGHTS):
             with self.subTest(angle=degrees):
                 lab_e2e.click(*self.item_point(run, index))
-                time.sleep(0.3)
+                self.wait_angle_chosen(run)
                 lab_e2e.click(*throw)
                 last = FLIGHTS[degrees][3] - 1
                 end = (FLIGHT_LEFT + last, FLIGHT_TOP - step_height(degrees, last))

@@ -52,9 +52,11 @@ class WinePrefix:
         subprocess.run(["wineserver", "--wait"], env=self.env, timeout=TOOL_TIMEOUT, check=False)
 
     def stop(self):
-        """Ends the prefix's server and whatever still runs in it, nothing of another prefix."""
+        """Ends the prefix's server and whatever still runs in it, nothing of another prefix, and removes the
+        prefix: each run makes its own afresh, and a prefix takes most of a gigabyte."""
         subprocess.run(["wineserver", "--kill"], env=self.env, timeout=TOOL_TIMEOUT, check=False,
                        stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.path, ignore_errors=True)
 
     def _run(self, *command):
         subprocess.run(["wine", *command], env=self.env, timeout=TOOL_TIMEOUT, check=True,
