@@ -60,7 +60,7 @@ int PrintFacesSeen()
 }
 
 struct Seen {
-    std::set<std::pair<QString, bool>> Faces;          // family, italic
+    std::set<std::pair<QString, bool>> Faces;           // family, italic
     std::map<std::pair<QString, bool>, QString> Heads;  // the checksum of each
     QStringList Families;
     int FacesInConfiguration = -1;
@@ -146,9 +146,12 @@ private slots:
         QFETCH(bool, onlyDejaVu);
         const QProcessEnvironment environment = Environment(onlyDejaVu);
         const std::map<std::pair<QString, bool>, QString> file{
-            {{kSans, false}, FaceFile(environment, QStringLiteral("LiberationSans-Regular.ttf"), "Liberation Sans:style=Regular")},
-            {{kSerif, false}, FaceFile(environment, QStringLiteral("LiberationSerif-Regular.ttf"), "Liberation Serif:style=Regular")},
-            {{kSerif, true}, FaceFile(environment, QStringLiteral("LiberationSerif-Italic.ttf"), "Liberation Serif:style=Italic")},
+            {{kSans, false},
+             FaceFile(environment, QStringLiteral("LiberationSans-Regular.ttf"), "Liberation Sans:style=Regular")},
+            {{kSerif, false},
+             FaceFile(environment, QStringLiteral("LiberationSerif-Regular.ttf"), "Liberation Serif:style=Regular")},
+            {{kSerif, true},
+             FaceFile(environment, QStringLiteral("LiberationSerif-Italic.ttf"), "Liberation Serif:style=Italic")},
         };
         if (!HasBundledFaces() && !file.at({kSans, false}).contains(QLatin1String("LiberationSans")))
             QSKIP("the machine's fontconfig has no Liberation faces here: see machineFacesStayWithoutLiberation");
@@ -175,8 +178,9 @@ private slots:
         QCOMPARE(seen.FacesInConfiguration, 3);
         QStringList families = seen.Families;
         families.sort();
-        QCOMPARE(families, (QStringList{kSans, kSerif, QStringLiteral("Monospace"), QStringLiteral("Sans Serif"),
-                                        QStringLiteral("Serif")}));
+        QCOMPARE(families,
+                 (QStringList{kSans, kSerif, QStringLiteral("Monospace"), QStringLiteral("Sans Serif"),
+                              QStringLiteral("Serif")}));
     }
 
     // Without the faces compiled in and with no Liberation installed, the machine's configuration stays, so the
