@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Windows program as one self-contained file: the icon, version information and manifest as resources,
-# Qt's own Russian texts compiled in (with the toolkit), and the C and C++ runtimes linked statically (Qt itself
-# is a static build, scripts/windows), so that it runs from any folder, a USB stick's included, with only system
-# DLLs.
+# The Windows program as one self-contained file: the icon, version information and manifest as resources, and
+# the C and C++ runtimes linked statically (Qt itself is a static build, scripts/windows, with its own Russian
+# texts compiled in: cmake/QtTranslation.cmake), so that it runs from any folder, a USB stick's included, with
+# only system DLLs.
 include(${PROJECT_SOURCE_DIR}/packaging/windows/product.cmake)
 set(LAB_ICON_FILE ${PROJECT_SOURCE_DIR}/packaging/icons/projectile-lab.ico)
 set(LAB_MANIFEST_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/projectile-lab.manifest)
@@ -17,18 +17,6 @@ if(MINGW)
   # Stripped: the symbols of a static Qt would make it twice as large.
   target_link_options(${LAB_PROGRAM_NAME} PRIVATE -static -s)
 endif()
-
-# Qt's translation of its widgets' texts (the entry's context menu, the message box's button) goes with the
-# toolkit, which installs it: from the build machine's Qt translations, Debian's qt6-translations-l10n or a Qt
-# installation's translations folder.
-find_file(LAB_QT_RUSSIAN_TRANSLATION qtbase_ru.qm
-          PATHS /usr/share/qt6/translations ${QT6_INSTALL_PREFIX}/translations
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-get_filename_component(LAB_QT_TRANSLATIONS_DIR ${LAB_QT_RUSSIAN_TRANSLATION} DIRECTORY)
-qt_add_resources(toolkit qt_translations
-  PREFIX /qt-translations
-  BASE ${LAB_QT_TRANSLATIONS_DIR}
-  FILES ${LAB_QT_RUSSIAN_TRANSLATION})
 
 # The installer package beside the program, for a school's machines (packaging/windows/msi.cmake), built with
 # Debian's wixl on a Linux build machine; a build on Windows itself makes the program alone.

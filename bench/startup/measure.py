@@ -13,7 +13,13 @@ switch's share of the start shows. For each program it measures
 - the wake-ups per second while idle: the growth of voluntary context switches over all threads
   (/proc/PID/task/*/status) over an idle stretch, on the title page and on the experiment page after a flight.
 
-    bench/startup/measure.py --lab build/projectile-lab --bench build/bench/startup
+The machine's fonts count: Qt's bare window lists every installed face at its first text. Both programs are
+timed with the machine's own fonts (their number is printed with the rows; a school machine with an office suite
+has a few thousand), and again with a fontconfig configuration of only a few faces (FEW_FONTS_DIRS), so that the
+share of the installed fonts shows. --portable PATH times a third build of the program (the self-contained Linux
+one) in the same sessions, against the bare window and against the package's program.
+
+    bench/startup/measure.py --lab build/projectile-lab --bench build/bench/startup [--portable PATH]
 
 Then, in the same sessions, where that start goes before its first frame: startup-breakdown (built in bench/,
 linked with the lab's own code) starts the lab's window the way the program does and times each phase, each
@@ -55,15 +61,21 @@ EXPERIMENT_CLICKS = ((1414 + 80, 660 + 14), (8 + 8 + 232 + 40, 8 + 640 + 24 + 27
                      (8 + 8 + 424 + 70, 8 + 640 + 19 + 14))
 
 RATIO_TARGET = 1.2
+MANY_FONTS_RATIO_TARGET = 1.3  # the start against the bare window's where many fonts are installed
+MANY_FONTS = 1000             # installed faces from which a machine counts as one with many fonts
+PORTABLE_TARGET = 1.0         # the portable program's start and memory against the package's
+# The few fonts of the second set of runs: the lab's own faces' folder and DejaVu, which Qt's generic names go to.
+FEW_FONTS_DIRS = ("/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/truetype/dejavu")
 NOTABLE_MS = 0.4              # [ms] a component other than a picture that costs this much gets a row of its own
 
 
 class Target:
-    def __init__(self, name, command, wm_class, rects):
+    def __init__(self, name, command, wm_class, rects, env=None):
         self.name = name
         self.command = command
         self.wm_class = wm_class
         self.rects = rects
+        self.env = env          # the program's environment, this one's when None
         self.reference = None
 
 
@@ -123,7 +135,8 @@ class Running:
                                       stdout=subprocess.PIPE, text=True)
         self.expect("ready")
         self.started = time.monotonic()
-        self.process = subprocess.Popen(target.command, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        self.process = subprocess.Popen(target.command, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                        env=target.env)
         self.window = None
         self.maxrss_kib = None
 
@@ -178,16 +191,45 @@ class Running:
         return None
 
 
+def installed_fonts(env=None):
+    """(faces, families) fontconfig lists under env."""
+    def count(element):
+        listed = subprocess.run(["fc-list", f"--format=%{{{element}}}\\n"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True, timeout=60, env=env, check=True).stdout
+        return len(set(listed.splitlines())) if element == "family" else len(listed.splitlines())
+    return count("file"), count("family")
+
+
+def few_fonts_environment(scratch):
+    """This environment with a fontconfig configuration of FEW_FONTS_DIRS only."""
+    config = Path(scratch) / "few-fonts.conf"
+    dirs = "".join(f"<dir>{folder}</dir>" for folder in FEW_FONTS_DIRS if Path(folder).is_dir())
+    config.write_text(f'<?xml version="1.0"?><fontconfig>{dirs}'
+                      f'<cachedir>{Path(scratch) / "fontconfig-cache"}</cachedir></fontconfig>\n')
+    env = dict(os.environ, FONTCONFIG_FILE=str(config))
+    # fontconfig writes the caches of those folders now, not in the first timed start.
+    subprocess.run(["fc-cache"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    return env
+
+
 def measure_session(args):
-    """Inside one X session: every figure of both programs, written as JSON to args.out."""
-    targets = [Target("lab", [args.lab], "projectile-lab", [EXIT_BUTTON_TEXT, TITLE_PHOTO]),
-               Target("bare", [str(Path(args.bench) / "bare-window")], "bare-window", [EXIT_BUTTON_TEXT])]
-    if args.baseline:
-        targets.append(Target("baseline", [args.baseline], "projectile-lab", [EXIT_BUTTON_TEXT, TITLE_PHOTO]))
-    probe = str(Path(args.bench) / "first-frame-probe")
-    results = {t.name: {"mapped": [], "frame": [], "maxrss_kib": [], "exit_codes": []} for t in targets}
+    """Inside one X session: every figure of the programs, written as JSON to args.out."""
     with tempfile.TemporaryDirectory(prefix="lab-startup-") as scratch, \
             open(Path(scratch) / "programs.log", "wb") as log:
+        few_fonts = few_fonts_environment(scratch)
+        lab_rects = [EXIT_BUTTON_TEXT, TITLE_PHOTO]
+        bare = [str(Path(args.bench) / "bare-window")]
+        targets = [Target("lab", [args.lab], "projectile-lab", lab_rects),
+                   Target("bare", bare, "bare-window", [EXIT_BUTTON_TEXT]),
+                   Target("lab_few_fonts", [args.lab], "projectile-lab", lab_rects, env=few_fonts),
+                   Target("bare_few_fonts", bare, "bare-window", [EXIT_BUTTON_TEXT], env=few_fonts)]
+        if args.portable:
+            targets.append(Target("portable", [args.portable], "projectile-lab", lab_rects))
+        if args.baseline:
+            targets.append(Target("baseline", [args.baseline], "projectile-lab", lab_rects))
+        probe = str(Path(args.bench) / "first-frame-probe")
+        results = {t.name: {"mapped": [], "frame": [], "maxrss_kib": [], "exit_codes": []} for t in targets}
+        results["fonts"] = {"machine": installed_fonts(), "few": installed_fonts(few_fonts)}
         for target in targets:
             target.reference = str(Path(scratch) / f"{target.name}.pixels")
             run = Running(probe, target, "--capture", target.reference, log)
@@ -257,8 +299,9 @@ def run_session(args, server):
                    "--out", str(out), "--lab", str(Path(args.lab).resolve()), "--bench",
                    str(Path(args.bench).resolve()), "--runs", str(args.runs), "--idle", str(args.idle),
                    "--breakdown", str(Path(args.breakdown).resolve()), "--breakdown-runs", str(args.breakdown_runs)]
-        if args.baseline:
-            command[command.index("--runs"):command.index("--runs")] = ["--baseline", str(Path(args.baseline).resolve())]
+        for option, program in (("--baseline", args.baseline), ("--portable", args.portable)):
+            if program:
+                command[command.index("--runs"):command.index("--runs")] = [option, str(Path(program).resolve())]
         code = subprocess.run(command).returncode
         if code == SKIP:
             return None
@@ -275,13 +318,13 @@ def table(sessions, runs, idle):
     rows = []
     missed = []
 
-    def ratio_row(metric, lab, bare, unit, fmt):
+    def ratio_row(metric, lab, bare, unit, fmt, target=RATIO_TARGET):
         ratio = lab / bare if bare else float("inf")
-        met = ratio <= RATIO_TARGET
+        met = ratio <= target
         if not met:
             missed.append(metric)
         rows.append((metric, f"{lab:{fmt}} {unit}", f"{bare:{fmt}} {unit}", f"{ratio:.2f}",
-                     f"≤ {RATIO_TARGET}× {'met' if met else 'MISSED'}"))
+                     f"≤ {target}× {'met' if met else 'MISSED'}"))
 
     def zero_row(metric, lab, bare):
         met = lab == 0
@@ -294,8 +337,33 @@ def table(sessions, runs, idle):
     for server, results in sessions.items():
         lab, bare = results["lab"], results["bare"]
         where = labels[server]
+        faces, families = results["fonts"]["machine"]
+        few_faces, _ = results["fonts"]["few"]
         ratio_row(f"start → first painted frame, median of {runs} ({where})", median(lab["frame"]) * 1000,
                   median(bare["frame"]) * 1000, "ms", ".0f")
+        if faces >= MANY_FONTS:
+            ratio_row(f"start → first painted frame with many fonts: the machine's {faces} faces, {families} families "
+                      f"({where})", median(lab["frame"]) * 1000, median(bare["frame"]) * 1000, "ms", ".0f",
+                      MANY_FONTS_RATIO_TARGET)
+        else:
+            rows.append((f"start → first painted frame with many fonts ({where})", "–", "–", "–",
+                         f"not measured: the machine has {faces} faces, fewer than {MANY_FONTS}"))
+        rows.append((f"start → first painted frame with {few_faces} faces installed (FONTCONFIG_FILE) ({where})",
+                     f"{median(results['lab_few_fonts']['frame']) * 1000:.0f} ms",
+                     f"{median(results['bare_few_fonts']['frame']) * 1000:.0f} ms",
+                     f"{median(results['lab_few_fonts']['frame']) / median(results['bare_few_fonts']['frame']):.2f}",
+                     "(for information)"))
+        if "portable" in results:
+            portable = results["portable"]
+            ratio_row(f"portable program: start → first painted frame, median of {runs} ({where})",
+                      median(portable["frame"]) * 1000, median(bare["frame"]) * 1000, "ms", ".0f",
+                      MANY_FONTS_RATIO_TARGET if faces >= MANY_FONTS else RATIO_TARGET)
+            ratio_row(f"portable program against the package's: start → first painted frame ({where}; "
+                      f"bare column: the package)", median(portable["frame"]) * 1000, median(lab["frame"]) * 1000,
+                      "ms", ".0f", PORTABLE_TARGET)
+            ratio_row(f"portable program against the package's: peak memory ({where}; bare column: the package)",
+                      median(portable["maxrss_kib"]) / 1024, median(lab["maxrss_kib"]) / 1024, "MiB", ".1f",
+                      PORTABLE_TARGET)
         rows.append((f"start → window mapped, median of {runs} ({where})", f"{median(lab['mapped']) * 1000:.0f} ms",
                      f"{median(bare['mapped']) * 1000:.0f} ms",
                      f"{median(lab['mapped']) / median(bare['mapped']):.2f}", "(for information)"))
@@ -371,6 +439,8 @@ def main(argv=None):
     parser.add_argument("--breakdown-runs", type=int, default=5, help="starts of each for the breakdown; 0 skips it")
     parser.add_argument("--baseline", help="an earlier build of the lab, started in turn with the other two in the same "
                         "sessions, for a before/after comparison of the start")
+    parser.add_argument("--portable", help="the self-contained Linux build of the program, started in turn with the "
+                        "others in the same sessions and compared with the bare window and with --lab")
     parser.add_argument("--session", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--out", help=argparse.SUPPRESS)
     args = parser.parse_args(argv)
@@ -390,7 +460,7 @@ def main(argv=None):
     print(text)
     for server, results in sessions.items():
         for name, figures in results.items():
-            if name == "breakdown":
+            if name in ("breakdown", "fonts"):
                 continue
             failed = [code for code in figures["exit_codes"] if code != 0]
             if failed:

@@ -50,12 +50,15 @@ void PrepareEnvironment()
 char kProgramName[] = LAB_PROGRAM_NAME;
 
 #if !defined(_WIN32)
-// fontconfig answers a face it does not know with whatever it finds first: on a machine with only the package's
-// fonts, a monospace face for the form font "MS Sans Serif" and for Qt's default "Sans Serif", which draws the
-// message boxes. Both go to the proportional sans that the package depends on (fonts-liberation2), the face
-// fontconfig gives for "Arial", so that they look the same on every machine; Windows has both faces itself.
+// The window draws with the lab's own faces (toolkit/platform/fontconfig_warm_up.h), made fontconfig's
+// configuration before the first font is looked up. Qt's default "Sans Serif", which draws the message boxes,
+// and the form font "MS Sans Serif" both go to the proportional sans, the face the window's "Arial" is drawn in,
+// so that they look the same on every machine, also where the machine's own configuration stays (fontconfig
+// answers a face it does not know with whatever it finds first, a monospace face on some); Windows has both
+// faces itself.
 void ResolveSansFaces()
 {
+    UseLabFaces();
     const QString sans = QStringLiteral("Liberation Sans");
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), sans);
     QFont messageFont(sans);
