@@ -47,9 +47,18 @@ class Rect:
 class Program:
     """A program under test, started with its output captured."""
 
-    def __init__(self, path, *args, env=None):
+    def __init__(self, path, *args, env=None, descriptors=None):
+        """descriptors: {number in the program: descriptor of this process}, handed to the program at those numbers;
+        each given descriptor must lie above them all."""
+        descriptors = descriptors or {}
+
+        def hand_over():
+            for number, descriptor in descriptors.items():
+                os.dup2(descriptor, number)
+
         self.process = subprocess.Popen([str(path), *args], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                        pass_fds=tuple(descriptors), preexec_fn=hand_over if descriptors else None)
         self.stdout = ""
         self.stderr = ""
 
