@@ -245,6 +245,30 @@ def terminal_signals(test):
     test.assert_left_alone(test.start_configuration)
 
 
+def killed_as_watcher_starts(test):
+    """SIGKILL as soon as the program has started its watcher, before that has looked at what it was handed: it
+    still takes the role, the display ends as it was at start (given back, or never switched), and no second lab
+    comes of it."""
+    program = lab_e2e.Program(lab.PROGRAM)
+    test.addCleanup(program.stop)
+    watchers = lab_e2e.wait_for(lambda: children(program.pid), lab.WAIT, interval=0.001, what="the watcher")
+    # A watcher that took itself for a lab would hold the program's output open: it is ended first.
+    test.addCleanup(lambda: watcher_end(watchers[0]) or os.kill(watchers[0], signal.SIGKILL))
+    os.kill(program.pid, signal.SIGKILL)
+    killed_at = time.monotonic()
+    program.process.wait(timeout=lab.WAIT)
+    lab_e2e.wait_for(lambda: lab_e2e.display_configuration() == test.start_configuration, RESTORE_LIMIT,
+                     interval=0.01, what="the display as at start")
+    print(f"display as at start {(time.monotonic() - killed_at) * 1000:.0f} ms after the kill", flush=True)
+    test.assert_watcher_ends(watchers[0])
+    test.assertEqual(lab_e2e.find_windows(name=lab.WINDOW_TITLE), [], "a lab window after the program's death")
+    program.wait_exit(lab.WAIT)
+    said = [line for line in program.stderr.splitlines() if line.startswith("display watcher:")]
+    test.assertEqual(len(said), 1, program.stderr)
+    test.assertIn(said[0], (RESTORED, LEFT_ALONE))
+    test.assert_left_alone(test.start_configuration)
+
+
 def lifted(descriptor):
     """A copy of the descriptor above those a start is handed, the original closed."""
     copy = fcntl.fcntl(descriptor, fcntl.F_DUPFD_CLOEXEC, 10)
@@ -290,6 +314,7 @@ CASES = {
     "changed_by_another_client": changed_by_another_client,
     "terminal_signals": terminal_signals,
     "forged_descriptors": forged_descriptors,
+    "killed_as_watcher_starts": killed_as_watcher_starts,
 }
 
 
