@@ -16,9 +16,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
+#include <optional>
 #include <string>
-#include <unistd.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,6 +26,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 

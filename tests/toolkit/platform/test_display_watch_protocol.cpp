@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -45,6 +46,11 @@ struct BadRecord {
     const char* name;
     const char* text;
 };
+
+void PrintTo(const BadRecord& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class DisplayWatchBadRecord : public testing::TestWithParam<BadRecord> {};
 
@@ -112,6 +118,11 @@ struct BrokenStream {
     bool restoredHeard;  // and the word
 };
 
+void PrintTo(const BrokenStream& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class DisplayWatchBrokenStream : public testing::TestWithParam<BrokenStream> {};
 
 TEST_P(DisplayWatchBrokenStream, IsNoLabsAndKeepsWhatCameBefore)
@@ -153,6 +164,11 @@ struct BreakCase {
     std::string current;
     bool givesBack;
 };
+
+void PrintTo(const BreakCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class DisplayWatchAfterBreak : public testing::TestWithParam<BreakCase> {};
 

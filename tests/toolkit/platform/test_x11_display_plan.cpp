@@ -155,6 +155,11 @@ struct SwitchCase {
     std::optional<DisplaySize> screenSize;      // RandR 1.1's size switch, alone or where the CRTCs are refused
 };
 
+void PrintTo(const SwitchCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class X11SwitchPlan : public testing::TestWithParam<SwitchCase> {};
 
 TEST_P(X11SwitchPlan, GoesTheWayTheServerAllows)
@@ -228,6 +233,11 @@ struct BreakCase {
     std::optional<DisplayConfiguration> crtcs;  // what the give-back sets the CRTCs to
     std::optional<DisplaySize> screenSize;      // and the size switch where they refuse, or alone
 };
+
+void PrintTo(const BreakCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class X11AfterBreak : public testing::TestWithParam<BreakCase> {};
 
