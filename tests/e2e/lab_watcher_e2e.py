@@ -44,6 +44,10 @@ WATCHER_NAME_WAIT = 2.0  # [s] for the watcher, started by the program, to have 
 DISMISSED = "display watcher: dismissed"
 RESTORED = "display watcher: pipe broken, restored"
 LEFT_ALONE = "display watcher: pipe broken, left alone"
+RESTORE_FAILED = "display watcher: pipe broken, restore failed"
+RESTORE_REFUSED = "projectile-lab: the display could not be given back as it was; its watcher stays on guard"
+# A mode of the user's own, which the display shows when the program starts and which is taken away while it runs.
+OWN_MODE = ("lab-own-mode", "120", "1800", "1864", "2048", "2296", "1000", "1001", "1004", "1045", "-hsync", "+vsync")
 
 CASE = None
 LAYOUT = None
@@ -269,6 +273,25 @@ def killed_as_watcher_starts(test):
     test.assert_left_alone(test.start_configuration)
 
 
+def restore_refused(test):
+    """The display as it was at start can no longer be had (its mode was taken away while the program ran): the
+    program's restore fails, which it says on stderr, and its watcher stays on guard instead of being dismissed;
+    when the program has ended, the watcher tries once more, says that failed too, and ends."""
+    output = sorted(test.start_configuration["outputs"])[0]
+    lab_e2e._tool("xrandr", "--newmode", *OWN_MODE)
+    lab_e2e._tool("xrandr", "--addmode", output, OWN_MODE[0])
+    lab_e2e._tool("xrandr", "--output", output, "--mode", OWN_MODE[0])
+    test.addCleanup(lab_e2e._tool, "xrandr", "--output", output, "--auto")
+    run, watcher = test.start()
+    lab_e2e._tool("xrandr", "--delmode", output, OWN_MODE[0])
+    lab_e2e._tool("xrandr", "--rmmode", OWN_MODE[0])
+    run.click_button(lab.EXIT_BUTTON_TOP)
+    test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0, run.program.stderr)
+    test.assertIn(RESTORE_REFUSED, run.program.stderr.splitlines())
+    test.assert_watcher_ends(watcher)
+    test.assert_watcher_said(run, RESTORE_FAILED)
+
+
 def lifted(descriptor):
     """A copy of the descriptor above those a start is handed, the original closed."""
     copy = fcntl.fcntl(descriptor, fcntl.F_DUPFD_CLOEXEC, 10)
@@ -315,6 +338,7 @@ CASES = {
     "terminal_signals": terminal_signals,
     "forged_descriptors": forged_descriptors,
     "killed_as_watcher_starts": killed_as_watcher_starts,
+    "restore_refused": restore_refused,
 }
 
 
