@@ -52,10 +52,19 @@ class Program:
     (wine's wineserver does), and the end of a pipe would then never come. The program's end is its process's
     end."""
 
-    def __init__(self, path, *args, env=None):
+    def __init__(self, path, *args, env=None, descriptors=None):
+        """descriptors: {number in the program: descriptor of this process}, handed to the program at those numbers;
+        each given descriptor must lie above them all."""
+        descriptors = descriptors or {}
+
+        def hand_over():
+            for number, descriptor in descriptors.items():
+                os.dup2(descriptor, number)
+
         self._output = {name: tempfile.TemporaryFile() for name in ("stdout", "stderr")}
         self.process = subprocess.Popen([str(path), *args], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=self._output["stdout"], stderr=self._output["stderr"])
+                                        stdout=self._output["stdout"], stderr=self._output["stderr"],
+                                        pass_fds=tuple(descriptors), preexec_fn=hand_over if descriptors else None)
 
     @property
     def pid(self):

@@ -168,9 +168,10 @@ def configuration_change(before, after):
     return "; ".join(changes)
 
 
-def start_program(test, running_monitors):
-    """Starts the program and waits until it shows its title page on the display it switched to."""
-    program = lab_e2e.Program(lab.PROGRAM)
+def start_program(test, running_monitors, descriptors=None):
+    """Starts the program (with these descriptors of lab_e2e.Program's) and waits until it shows its title page on
+    the display it switched to."""
+    program = lab_e2e.Program(lab.PROGRAM, descriptors=descriptors)
     try:
         run = EndRun(test, program)
         lab_e2e.wait_for(lambda: lab_e2e.monitors() == running_monitors, WAIT, what=f"monitors {running_monitors}")

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The watcher of projectile-lab: the small process forked from the program before its display switch, which
+"""The watcher of projectile-lab: the program's own executable started again before its display switch, which
 gives the display back when the program dies without doing so itself (SIGKILL, a crash), touches nothing when
 the program has restored the display or someone else has changed it since, ignores the terminal's signals and
-ends with the X server. Each case runs in an X session of its own (Xorg with the dummy driver and openbox, one
+ends with the X server. It says on the program's standard error which end it took. Only the program can make a
+start its watcher: descriptors handed to an ordinary start that look like the program's leave it the lab. Each case runs in an X session of its own (Xorg with the dummy driver and openbox, one
 output or two), started here so that a case can kill the server too.
 
     python3 lab_watcher_e2e.py PROGRAM CASE LAYOUT
@@ -12,10 +13,12 @@ the session cannot be started here.
 """
 
 import ctypes
+import fcntl
 import os
 import re
 import resource
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -36,6 +39,15 @@ LEAVE_ALONE = 1.5       # [s] how long a display that must not change is watched
 FLIGHT_UNDER_WAY = 0.5  # [s] after the throw click: the ball is in the air (the flight lasts 1.9 s)
 PR_SET_CHILD_SUBREAPER = 36
 WATCHER_IGNORES = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
+WATCHER_NAME_WAIT = 2.0  # [s] for the watcher, started by the program, to have taken its name
+# What the watcher says as it ends, on the program's standard error.
+DISMISSED = "display watcher: dismissed"
+RESTORED = "display watcher: pipe broken, restored"
+LEFT_ALONE = "display watcher: pipe broken, left alone"
+RESTORE_FAILED = "display watcher: pipe broken, restore failed"
+RESTORE_REFUSED = "projectile-lab: the display could not be given back as it was; its watcher stays on guard"
+# A mode of the user's own, which the display shows when the program starts and which is taken away while it runs.
+OWN_MODE = ("lab-own-mode", "120", "1800", "1864", "2048", "2296", "1000", "1001", "1004", "1045", "-hsync", "+vsync")
 
 CASE = None
 LAYOUT = None
@@ -91,12 +103,20 @@ class Watcher(unittest.TestCase):
         self.running_monitors = ends.monitors_while_running(self.start_configuration, lab_e2e.monitors(),
                                                             lab_e2e.output_modes())
 
-    def start(self):
-        run = ends.start_program(self, self.running_monitors)
+    def start(self, descriptors=None):
+        run = ends.start_program(self, self.running_monitors, descriptors)
         watchers = children(run.program.pid)
         self.assertEqual(len(watchers), 1, f"the program has {len(watchers)} child processes, not one watcher")
-        self.assertEqual(Path(f"/proc/{watchers[0]}/comm").read_text().strip(), "lab-watcher")
+        # The program's own executable, named apart once it knows it is the watcher.
+        self.assertTrue(os.path.samefile(f"/proc/{watchers[0]}/exe", lab.PROGRAM))
+        lab_e2e.wait_for(lambda: Path(f"/proc/{watchers[0]}/comm").read_text().strip() == "lab-watcher",
+                         WATCHER_NAME_WAIT, what="the watcher's name")
         return run, watchers[0]
+
+    def assert_watcher_said(self, run, *lines):
+        """The watcher's lines on the program's standard error, read once the program and its watcher ended."""
+        said = [line for line in run.program.stderr.splitlines() if line.startswith("display watcher:")]
+        self.assertEqual(said, list(lines), f"stderr: {run.program.stderr.strip()!r}")
 
     def kill_and_measure(self, run, number):
         """Sends the signal, waits for the program to die and returns the delay [s] until the display was back."""
@@ -137,6 +157,7 @@ def sigkill_on_each_page(test):
             run.open_page(place)
         delays[place] = test.kill_and_measure(run, signal.SIGKILL)
         test.assert_watcher_ends(watcher)
+        test.assert_watcher_said(run, RESTORED)
     print("display back after SIGKILL in " + ", ".join(f"{place} {delay * 1000:.0f} ms"
                                                         for place, delay in delays.items()), flush=True)
     slow = {place: delay for place, delay in delays.items() if delay > RESTORE_LIMIT}
@@ -147,6 +168,7 @@ def crash(test):
     run, watcher = test.start()
     delay = test.kill_and_measure(run, signal.SIGSEGV)
     test.assert_watcher_ends(watcher)
+    test.assert_watcher_said(run, RESTORED)
     print(f"display back {delay * 1000:.0f} ms after SIGSEGV", flush=True)
     test.assertLess(delay, RESTORE_LIMIT)
 
@@ -178,6 +200,7 @@ def ordinary_end(test):
         test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0)
         # The program waits for its dismissed watcher before it exits.
         test.assertEqual(watcher_end(watcher), WatcherEnd(-1), "the watcher outlived the program's ordinary end")
+        test.assert_watcher_said(run, DISMISSED)
         test.assert_left_alone(test.start_configuration)
     assert_end_changes_as_often_as_start(test, test.start, end)
 
@@ -193,6 +216,8 @@ def server_killed(test):
     test.assertEqual(code, 1, f"stderr: {run.program.stderr.strip()!r}")
     test.assertNotIn("egmentation", run.program.stderr)
     test.assert_watcher_ends(watcher)
+    # Nothing can be given back to a server that is gone, and there is nothing to say.
+    test.assert_watcher_said(run)
 
 
 def changed_by_another_client(test):
@@ -206,6 +231,7 @@ def changed_by_another_client(test):
     os.kill(run.program.pid, signal.SIGKILL)
     run.program.wait_exit(lab.WAIT)
     test.assert_watcher_ends(watcher)
+    test.assert_watcher_said(run, LEFT_ALONE)
     test.assert_left_alone(changed)
 
 
@@ -219,7 +245,88 @@ def terminal_signals(test):
     run.program.process.send_signal(signal.SIGINT)
     test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0)
     test.assertEqual(watcher_end(watcher), WatcherEnd(-1))
+    test.assert_watcher_said(run, DISMISSED)
     test.assert_left_alone(test.start_configuration)
+
+
+def killed_as_watcher_starts(test):
+    """SIGKILL as soon as the program has started its watcher, before that has looked at what it was handed: it
+    still takes the role, the display ends as it was at start (given back, or never switched), and no second lab
+    comes of it."""
+    program = lab_e2e.Program(lab.PROGRAM)
+    test.addCleanup(program.stop)
+    watchers = lab_e2e.wait_for(lambda: children(program.pid), lab.WAIT, interval=0.001, what="the watcher")
+    # A watcher that took itself for a lab would hold the program's output open: it is ended first.
+    test.addCleanup(lambda: watcher_end(watchers[0]) or os.kill(watchers[0], signal.SIGKILL))
+    os.kill(program.pid, signal.SIGKILL)
+    killed_at = time.monotonic()
+    program.process.wait(timeout=lab.WAIT)
+    lab_e2e.wait_for(lambda: lab_e2e.display_configuration() == test.start_configuration, RESTORE_LIMIT,
+                     interval=0.01, what="the display as at start")
+    print(f"display as at start {(time.monotonic() - killed_at) * 1000:.0f} ms after the kill", flush=True)
+    test.assert_watcher_ends(watchers[0])
+    test.assertEqual(lab_e2e.find_windows(name=lab.WINDOW_TITLE), [], "a lab window after the program's death")
+    program.wait_exit(lab.WAIT)
+    said = [line for line in program.stderr.splitlines() if line.startswith("display watcher:")]
+    test.assertEqual(len(said), 1, program.stderr)
+    test.assertIn(said[0], (RESTORED, LEFT_ALONE))
+    test.assert_left_alone(test.start_configuration)
+
+
+def restore_refused(test):
+    """The display as it was at start can no longer be had (its mode was taken away while the program ran): the
+    program's restore fails, which it says on stderr, and its watcher stays on guard instead of being dismissed;
+    when the program has ended, the watcher tries once more, says that failed too, and ends."""
+    output = sorted(test.start_configuration["outputs"])[0]
+    lab_e2e._tool("xrandr", "--newmode", *OWN_MODE)
+    lab_e2e._tool("xrandr", "--addmode", output, OWN_MODE[0])
+    lab_e2e._tool("xrandr", "--output", output, "--mode", OWN_MODE[0])
+    test.addCleanup(lab_e2e._tool, "xrandr", "--output", output, "--auto")
+    run, watcher = test.start()
+    lab_e2e._tool("xrandr", "--delmode", output, OWN_MODE[0])
+    lab_e2e._tool("xrandr", "--rmmode", OWN_MODE[0])
+    run.click_button(lab.EXIT_BUTTON_TOP)
+    test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0, run.program.stderr)
+    test.assertIn(RESTORE_REFUSED, run.program.stderr.splitlines())
+    test.assert_watcher_ends(watcher)
+    test.assert_watcher_said(run, RESTORE_FAILED)
+
+
+def lifted(descriptor):
+    """A copy of the descriptor above those a start is handed, the original closed."""
+    copy = fcntl.fcntl(descriptor, fcntl.F_DUPFD_CLOEXEC, 10)
+    os.close(descriptor)
+    return copy
+
+
+def forged_descriptors(test):
+    """Starts handed what the program hands its watcher, as nearly as another program can: at 3 a Unix stream
+    socket (made by the start's own parent, this test, with the program's saved record waiting in it) or a pipe,
+    at 4 the program's executable. Each runs as the lab, with a watcher of its own, and ends as the lab does."""
+    executable = lifted(os.open(lab.PROGRAM, os.O_PATH))
+    test.addCleanup(os.close, executable)
+    record = b"1 1920 1080 508 285 1 0 0 0"
+    saved = b"S" + len(record).to_bytes(4, "little") + record
+    for kind in ("socket", "pipe"):
+        if kind == "socket":
+            ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+            ours.sendall(saved)
+            handed = lifted(theirs.detach())
+        else:
+            read_end, write_end = os.pipe()
+            os.write(write_end, saved)
+            ours = os.fdopen(write_end, "wb")
+            handed = lifted(read_end)
+        try:
+            run, watcher = test.start({3: handed, 4: executable})
+        finally:
+            os.close(handed)
+        run.click_button(lab.EXIT_BUTTON_TOP)
+        test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0, run.program.stderr)
+        test.assertEqual(watcher_end(watcher), WatcherEnd(-1))
+        test.assert_watcher_said(run, DISMISSED)
+        test.assertEqual(lab_e2e.display_configuration(), test.start_configuration)
+        ours.close()
 
 
 CASES = {
@@ -229,6 +336,9 @@ CASES = {
     "server_killed": server_killed,
     "changed_by_another_client": changed_by_another_client,
     "terminal_signals": terminal_signals,
+    "forged_descriptors": forged_descriptors,
+    "killed_as_watcher_starts": killed_as_watcher_starts,
+    "restore_refused": restore_refused,
 }
 
 

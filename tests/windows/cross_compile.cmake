@@ -20,7 +20,8 @@ set(exe "${WORK_DIR}/test_devmode.exe")
 execute_process(
   COMMAND "${CXX}" -std=c++20 -Wall -Wextra -Wpedantic -Werror -O2 -static -I "${SOURCE_DIR}"
           "${SOURCE_DIR}/toolkit/platform/user32_display_backend.cpp"
-          "${SOURCE_DIR}/toolkit/platform/windows_display_watcher.cpp" "${SOURCE_DIR}/tests/windows/test_devmode.cpp"
+          "${SOURCE_DIR}/toolkit/platform/windows_display_watcher.cpp"
+          "${SOURCE_DIR}/toolkit/platform/display_watch_protocol.cpp" "${SOURCE_DIR}/tests/windows/test_devmode.cpp"
           -luser32 -o "${exe}"
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the display-mode record the Windows backend hands to ChangeDisplaySettingsA, byte by byte at the
-// offsets Windows reads them from: built with the cross compiler, run on Windows or under wine.
+// offsets Windows reads them from, and the mode record its watcher is sent: built with the cross compiler, run
+// on Windows or under wine.
 // Exit code 0 when every case holds, 1 otherwise; each mismatch is printed.
 #include "toolkit/platform/user32_display_backend.h"
+#include "toolkit/platform/windows_display_watcher.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -61,6 +64,28 @@ int checkCase(const Case& c)
     return failures;
 }
 
+// Each member comes back in its place, the largest values too; a record cut short or with more in it is none.
+int checkModeRecords()
+{
+    using toolkit::windows::DisplayMode;
+    int failures = 0;
+    for (const DisplayMode& mode : {DisplayMode{1600, 900, 32, 60}, DisplayMode{900, 1600, 16, 75},
+                                    DisplayMode{0xFFFFFFFF, 0, 0xFFFFFFFF, 0}}) {
+        const std::string record = mode.ToRecord();
+        if (DisplayMode::FromRecord(record) != mode) {
+            std::printf("FAIL mode record %s does not come back as sent\n", record.c_str());
+            ++failures;
+        }
+        for (const std::string& bad : {record.substr(0, record.rfind(' ')), record + " 1"}) {
+            if (DisplayMode::FromRecord(bad)) {
+                std::printf("FAIL %s taken for a mode record\n", bad.c_str());
+                ++failures;
+            }
+        }
+    }
+    return failures;
+}
+
 }  // namespace
 
 int main()
@@ -78,6 +103,12 @@ int main()
         } else {
             ++failed;
         }
+    }
+    if (checkModeRecords() == 0) {
+        std::printf("ok mode records\n");
+        ++passed;
+    } else {
+        ++failed;
     }
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;

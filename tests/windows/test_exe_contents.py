@@ -55,6 +55,9 @@ class ExeContents(unittest.TestCase):
                 self.assertTrue(text.encode("utf-16-le") in self.data, f"{text!r} in the version information")
         with self.subTest(resource="manifest"):
             self.assertRegex(self.data, rb'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"')
+            # Per-monitor awareness from the start: version 2 for Windows 10, the older form for Windows 8.1.
+            self.assertRegex(self.data, rb'<dpiAwareness\s[^>]*>\s*PerMonitorV2\s*,\s*PerMonitor\s*</dpiAwareness>')
+            self.assertRegex(self.data, rb'<dpiAware\s[^>]*>\s*true/pm\s*</dpiAware>')
         with self.subTest(resource="icon"):
             icon = ICON.read_bytes()
             # The icon file's images, each a PNG; the largest is the one Explorer shows on a large view.

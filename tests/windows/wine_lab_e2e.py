@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The Windows program under wine on the session's X server (Xorg with the dummy driver, which really switches
 modes): one lab per desktop session, and its watcher, the second process of the same executable that gives the
-display back when the lab dies without doing so itself. Each case runs in a private wine prefix of its own.
+display back when the lab dies without doing so itself, and says on the lab's standard error which end it took. Each case runs in a private wine prefix of its own.
 
     wine_lab_e2e.py CASE PROGRAM CONTROL WORK
 
@@ -31,9 +31,16 @@ from lab_watcher_e2e import assert_end_changes_as_often_as_start  # noqa: E402
 FIRST_START_WAIT = 60.0  # [s] to the first window in a new prefix, about 3 s here
 START_WAIT = 20.0        # [s] to a later start's window or exit
 RESTORE_LIMIT = 2.0      # [s] from the lab's death to the display as it was at start
+# [s] after the lab's window, for its watcher (a second start of the executable, a few hundred milliseconds
+# under wine) to be on guard; a death before that is a case of its own.
+WATCHER_READY = 1.0
 LEAVE_ALONE = 1.5        # [s] how long a display that must not change is watched
 OTHER_MODE = (1366, 768)  # [px] a mode another program sets while the lab runs
 CONTROL_TIMEOUT = 30.0   # [s] for one run of the control program
+# What the watcher says as it ends, on the lab's standard error.
+DISMISSED = "display watcher: dismissed"
+RESTORED = "display watcher: pipe broken, restored"
+LEFT_ALONE = "display watcher: pipe broken, left alone"
 
 CASE = PROGRAM = CONTROL = WORK = None
 
@@ -116,6 +123,11 @@ class WineLab(unittest.TestCase):
     def assert_no_lab_left(self):
         lab_e2e.wait_for(lambda: lab_processes(self.prefix) == [], lab.WAIT, what="no lab and no watcher left")
 
+    def assert_watcher_said(self, run, *lines):
+        """The watcher's lines on the lab's standard error, read once the lab and its watcher have ended."""
+        said = [line.strip() for line in run.program.stderr.splitlines() if line.startswith("display watcher:")]
+        self.assertEqual(said, list(lines), f"stderr: {run.program.stderr.strip()[-2000:]!r}")
+
     def assert_left_alone(self, size):
         deadline = time.monotonic() + LEAVE_ALONE
         while time.monotonic() < deadline:
@@ -158,13 +170,39 @@ def killed(test):
     """The display back after the lab's death, and a start after it runs as the lab: the claim on the session
     ended with the dead process."""
     run, _ = test.start()
+    time.sleep(WATCHER_READY)
     dying, restoring = test.assert_display_back_after(lambda r: DEATHS[CASE](test, r), run)
+    test.assert_watcher_said(run, RESTORED)
     print(f"{CASE}: the lab ended {dying * 1000:.0f} ms after the request, the display was back "
           f"{restoring * 1000:.0f} ms after that", flush=True)
     run, window = test.start()
     test.end_by_escape(run, window)
     test.assert_no_lab_left()
+    test.assert_watcher_said(run, DISMISSED)
     test.assertEqual(lab_e2e.screen_size(), test.start_size)
+
+
+def killed_as_watcher_starts(test):
+    """The lab killed the moment its display switch shows, while its watcher (started just before the switch) is
+    still starting: the watcher takes the role all the same, gives the display back once it is up, and no
+    second lab comes of it. (A kill during the lab's CreateProcess itself leaves wine's new process waiting in
+    its start for good, which Windows does not do; it is not tried here.)"""
+    run = Lab(test, test.prefix)
+    # A watcher that took itself for a lab would hold the lab's output open: it is ended first.
+    test.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in lab_processes(test.prefix)])
+    lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, FIRST_START_WAIT, interval=0.002,
+                     what="the display switched")
+    os.kill(run.program.pid, signal.SIGKILL)
+    ended_at = time.monotonic()
+    lab_e2e.wait_for(lambda: process_ended(run.program.pid), START_WAIT, interval=0.01, what="the lab's end")
+    lab_e2e.wait_for(lambda: lab_e2e.screen_size() == test.start_size, RESTORE_LIMIT, interval=0.01,
+                     what=f"the display back at {test.start_size}")
+    print(f"display back {(time.monotonic() - ended_at) * 1000:.0f} ms after the kill", flush=True)
+    test.assert_no_lab_left()
+    test.assertEqual(lab_e2e.find_windows(name=lab.WINDOW_TITLE), [], "a lab window after the lab's death")
+    run.program.wait_exit(START_WAIT)
+    test.assert_watcher_said(run, RESTORED)
+    test.assert_left_alone(test.start_size)
 
 
 def second_start(test):
@@ -229,6 +267,8 @@ def ordinary_end(test):
         run, window = started
         test.end_by_escape(run, window)
         test.assertEqual(lab_processes(test.prefix), [], "the watcher outlived the lab's ordinary end")
+        # The watcher was told the display is restored: it did not take the lab's end for a death.
+        test.assert_watcher_said(run, DISMISSED)
         test.assert_left_alone(test.start_size)
     assert_end_changes_as_often_as_start(test, lambda: test.start(USER_ARGUMENTS, FORGED_WATCHER_ENTRY), end)
 
@@ -241,10 +281,12 @@ def changed_by_another_program(test):
     os.kill(run.program.pid, signal.SIGKILL)
     run.program.wait_exit(START_WAIT)
     test.assert_no_lab_left()
+    test.assert_watcher_said(run, LEFT_ALONE)
     test.assert_left_alone(OTHER_MODE)
 
 
 CASES = {**{death: killed for death in DEATHS},
+         "killed_as_watcher_starts": killed_as_watcher_starts,
          "second_start": second_start,
          "two_starts_at_once": two_starts_at_once,
          "ordinary_end": ordinary_end,

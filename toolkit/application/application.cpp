@@ -6,9 +6,9 @@
 #include "toolkit/application/form.h"
 #include "toolkit/application/qt_translation.h"
 #include "toolkit/controls/caption_style.h"
+#include "toolkit/platform/display_watcher.h"
 #include "toolkit/platform/termination_signals.h"
 #if defined(_WIN32)
-#include "toolkit/platform/windows_display_watcher.h"
 #include "toolkit/platform/windows_instance.h"
 #else
 #include "toolkit/platform/fontconfig_warm_up.h"
@@ -124,6 +124,10 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
+    // The lab's watcher is this executable too, and never gets further than this. A program that made its Qt
+    // application itself has run code of its own before, and starts no watchers of itself.
+    if (!QCoreApplication::instance())
+        RunDisplayWatcherIfStartedAsOne();
     PrepareEnvironment();
     if (!QCoreApplication::instance()) {
 #if !defined(_WIN32)
@@ -132,8 +136,6 @@ void TApplication::Initialize()
         ChoosePlatform();
         CheckDisplay();
 #else
-        // The lab's watcher is this executable too, and never gets further than this.
-        windows::RunDisplayWatcherIfStartedAsOne();
         // A second start in the session brings the first one's window to the front and ends before it has read
         // or switched anything.
         if (!windows::ClaimSession(kProgramName))

@@ -2,7 +2,8 @@
 // user32 display backend: a dynamic mode change (flags 0: not stored as the user's setting, not marked
 // temporary) whose result is ignored, and the size of the primary display as the system reports it. Such a
 // change outlives the process, so the first request starts the watcher that gives the size found then back
-// should the lab die, and the restore dismisses it.
+// should the lab die, arms it with the mode the switch left, and the restore dismisses it. A restore the system
+// refuses is reported on standard error and leaves the watcher on guard, armed with the mode as it is then.
 #include "toolkit/platform/user32_display_backend.h"
 
 #include "toolkit/platform/display_backend.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace toolkit {
 
@@ -38,10 +40,13 @@ public:
         if (!watcher_) {
             const DisplaySize current = PrimarySize();
             saved_ = {static_cast<std::uint16_t>(current.Width), static_cast<std::uint16_t>(current.Height)};
-            watcher_ = std::make_unique<windows::DisplayWatcher>(saved_.Width, saved_.Height, width, height);
+            const windows::DisplayMode found = windows::DisplayMode::Current().value_or(
+                windows::DisplayMode{static_cast<std::uint32_t>(saved_.Width), static_cast<std::uint32_t>(saved_.Height)});
+            watcher_ = std::make_unique<windows::DisplayWatcher>(found);
         }
         DEVMODEA mode = BuildDisplayModeRequest(width, height);
         ChangeDisplaySettingsA(&mode, 0);
+        ArmWatcher();
     }
 
     void Restore() override
@@ -51,12 +56,25 @@ public:
         }
         DEVMODEA mode = BuildDisplayModeRequest(static_cast<std::uint16_t>(saved_.Width),
                                                 static_cast<std::uint16_t>(saved_.Height));
-        ChangeDisplaySettingsA(&mode, 0);
+        if (ChangeDisplaySettingsA(&mode, 0) != DISP_CHANGE_SUCCESSFUL) {
+            windows::ReportOnStandardError(
+                "projectile-lab: the display could not be given back as it was; its watcher stays on guard");
+            ArmWatcher();
+            return;
+        }
         watcher_->Dismiss();
         watcher_.reset();
     }
 
 private:
+    // The watcher guards the mode as it is now, whatever the last request made of it.
+    void ArmWatcher()
+    {
+        if (const std::optional<windows::DisplayMode> now = windows::DisplayMode::Current()) {
+            watcher_->Arm(*now);
+        }
+    }
+
     DisplaySize saved_;  // the size found at the first request, cut to the 16 bits a request takes
     std::unique_ptr<windows::DisplayWatcher> watcher_;
 };

@@ -2,16 +2,20 @@
 // Display backend for X11: reads the primary output's size and switches its mode through XRandR, on the
 // toolkit's shared connection to the server Qt draws on. With RandR 1.3 the switch changes the primary output's
 // CRTC (and the CRTCs cloning it) and the restore gives the whole configuration saved at the first request
-// back, with a watcher process standing by should the lab die between the two; older servers get the RandR 1.1
-// size switch, and the size found at the first request back. Every failure leaves the display as it was.
+// back; older servers get the RandR 1.1 size switch, and the size found at the first request back. A watcher
+// process stands by from the first request until the restore, should the lab die between the two; it guards
+// the display as the switch left it, read back from the server. A switch that fails leaves the display as it
+// was; a restore that fails is reported, and leaves the watcher on guard.
 #include "toolkit/platform/display_backend.h"
 #include "toolkit/platform/x11_display_configuration.h"
+#include "toolkit/platform/x11_display_plan.h"
 #include "toolkit/platform/x11_display_watcher.h"
 #include "toolkit/platform/x11_session.h"
 
 // After the toolkit's headers: Xlib's macros would break Qt's.
 #include "toolkit/platform/x11_randr_pointers.h"
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -20,7 +24,6 @@ namespace {
 
 using x11::CrtcInfo;
 using x11::OutputInfo;
-using x11::ScreenConfig;
 using x11::ScreenResources;
 
 class X11DisplayBackend final : public DisplayBackend {
@@ -59,53 +62,47 @@ public:
 
     void RequestSize(std::uint16_t width, std::uint16_t height) override
     {
-        if (!(hasOutputs_ && RequestThroughCrtcs(width, height)) && hasRandr_) {
-            // The saved configuration, where the CRTCs took one, already holds the primary size to go back to.
-            if (!saved_ && !sizeAtFirstRequest_) {
-                sizeAtFirstRequest_ = PrimarySize();
-            }
-            SetScreenConfig(width, height);
-        }
-        XSync(display_, False);
-    }
-
-    // The saved configuration, outputs beside the primary one included; where the CRTCs cannot take it back,
-    // the RandR 1.1 size switch to the primary size found at the first request, and the watcher stays on
-    // guard until the lab ends.
-    void Restore() override
-    {
-        if (saved_ && saved_->Apply(display_)) {
-            watcher_->Dismiss();
-            watcher_.reset();
-            saved_.reset();
-        } else if (const std::optional<DisplaySize> size = saved_ ? saved_->PrimarySize() : sizeAtFirstRequest_;
-                   size && hasRandr_) {
-            SetScreenConfig(size->Width, size->Height);
-        }
-        sizeAtFirstRequest_.reset();
-        XSync(display_, False);
-    }
-
-private:
-    // RandR 1.3: the first request saves the whole configuration and starts the watcher before it switches.
-    // False when the CRTCs cannot do it.
-    bool RequestThroughCrtcs(int width, int height)
-    {
         const std::optional<x11::DisplayConfiguration> current = x11::DisplayConfiguration::Capture(display_);
-        const std::optional<x11::DisplayConfiguration> target =
-            current ? current->WithPrimaryMode(display_, width, height) : std::nullopt;
-        if (!target) {
-            return false;
+        if (!current) {
+            return;
         }
         if (!saved_) {
             saved_ = current;
-            watcher_ = std::make_unique<x11::DisplayWatcher>(DisplayString(display_), *saved_, *target);
+            watcher_ = std::make_unique<x11::DisplayWatcher>(*saved_);
         }
-        if (target->Apply(display_, *current)) {
-            return true;
+        x11::CarryOut(display_, x11::PlanSwitch(*current, width, height), *current, true);
+        ArmWatcher();
+    }
+
+    // The saved configuration, outputs beside the primary one included (those unplugged since aside); where
+    // the CRTCs cannot take it back, the RandR 1.1 size switch to the primary size found at the first request.
+    void Restore() override
+    {
+        const std::optional<x11::DisplayConfiguration> current =
+            saved_ ? x11::DisplayConfiguration::Capture(display_) : std::nullopt;
+        if (!current) {
+            return;
         }
-        current->Apply(display_);
-        return false;
+        x11::CarryOut(display_, x11::PlanGiveBack(*saved_, *current), *current, false);
+        const std::optional<x11::DisplayConfiguration> after = x11::DisplayConfiguration::Capture(display_);
+        if (after && x11::StillAsLeft(*after, *saved_)) {
+            watcher_->Dismiss();
+            watcher_.reset();
+            saved_.reset();
+            return;
+        }
+        std::fprintf(stderr, "%s: the display could not be given back as it was; its watcher stays on guard\n",
+                     program_invocation_short_name);
+        ArmWatcher();
+    }
+
+private:
+    // The watcher guards the display as it is now, whatever way the last change went.
+    void ArmWatcher()
+    {
+        if (const std::optional<x11::DisplayConfiguration> now = x11::DisplayConfiguration::Capture(display_)) {
+            watcher_->Arm(*now);
+        }
     }
 
     // The root window follows every change of the screen size; DisplayWidth() keeps the size Xlib learnt when
@@ -167,48 +164,14 @@ private:
 
     std::optional<DisplaySize> ScreenConfigSize()
     {
-        x11::ErrorTrap trap(display_);
-        const ScreenConfig config(XRRGetScreenInfo(display_, root_));
-        if (!config) {
-            return std::nullopt;
-        }
-        int count = 0;
-        const XRRScreenSize* sizes = XRRConfigSizes(config.get(), &count);
-        Rotation rotation = 0;
-        const SizeID current = XRRConfigCurrentConfiguration(config.get(), &rotation);
-        if (trap.Caught() || sizes == nullptr || current >= count) {
-            return std::nullopt;
-        }
-        return DisplaySize{sizes[current].width, sizes[current].height};
-    }
-
-    // RandR 1.1, the last resort for servers without CRTCs or where the CRTCs could not do it: the screen's size
-    // list, which turns every output but the primary one off. Nothing when the list holds no such size.
-    void SetScreenConfig(int width, int height)
-    {
-        x11::ErrorTrap trap(display_);
-        const ScreenConfig config(XRRGetScreenInfo(display_, root_));
-        if (!config) {
-            return;
-        }
-        int count = 0;
-        const XRRScreenSize* sizes = XRRConfigSizes(config.get(), &count);
-        for (int index = 0; index < count; ++index) {
-            if (sizes[index].width == width && sizes[index].height == height) {
-                Rotation rotation = 0;
-                XRRConfigCurrentConfiguration(config.get(), &rotation);
-                XRRSetScreenConfig(display_, config.get(), root_, index, rotation, CurrentTime);
-                return;
-            }
-        }
+        const std::optional<x11::DisplayConfiguration> screen = x11::DisplayConfiguration::CaptureScreenSize(display_);
+        return screen ? std::optional<DisplaySize>(DisplaySize{screen->Width, screen->Height}) : std::nullopt;
     }
 
     Display* display_;
     Window root_;
     bool hasRandr_ = false;
     bool hasOutputs_ = false;
-    // [px] the primary size found at the first request that went by RandR 1.1 alone; unset after a restore
-    std::optional<DisplaySize> sizeAtFirstRequest_;
     std::optional<x11::DisplayConfiguration> saved_;
     std::unique_ptr<x11::DisplayWatcher> watcher_;
 };
