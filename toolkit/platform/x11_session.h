@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QMargins>
-#include <QRect>
 
 #include <chrono>
 #include <optional>
@@ -50,10 +49,6 @@ void RequestFrameExtents(unsigned long window);
 // unless it has come already. The margins are the frame's left, top, right and bottom widths [px]; nothing when
 // nothing was asked, or no answer came in time.
 std::optional<QMargins> FrameExtents(unsigned long window, std::chrono::milliseconds timeout);
-
-// Where `window`'s own area lies on the screen [px] as the X server has it now; nothing when the server cannot be
-// reached or the window does not exist.
-std::optional<QRect> WindowOnScreen(unsigned long window);
 
 // The values of `window`'s format-32 property `property` of type `type`, at most `length` of them; none when the
 // window lacks it or it has another type or format.
