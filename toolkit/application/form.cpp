@@ -169,6 +169,9 @@ void TForm::ScaleInto(const QRect& work)
     auto* view = new ScaledView(client_, scale_, [this](bool next) { return FocusNextTabStop(client_, next); }, this);
     delete layout()->replaceWidget(scrollArea_, view);
     scrollArea_->hide();
+    // Put into a window on view, the view would show only once the events waiting have been handled, and could
+    // not take the focus before.
+    view->show();
     view->setFocus();
 }
 
