@@ -226,10 +226,14 @@ void TForm::FollowDesktop()
     if (!isVisible())
         return;
     // Qt may measure the frame before the manager has put the window into it, with the client outside it; a
-    // frame always holds its client.
+    // frame always holds its client. A new size is looked at once the window system has answered it.
     const QRect outer = frameGeometry();
-    if (outer.size() != outerSize_ && outer.contains(geometry()))
+    if (outer.size() != outerSize_ && outer.contains(geometry())) {
+        const QSize before = size();
         FitClientToOuterSize(FrameMargins());
+        if (size() != before)
+            return;
+    }
     // The manager answers the move back with another change, or refuses it; a refused move is not asked again.
     if (frameGeometry().topLeft() != placed_ && !std::exchange(placeAsked_, true)) {
         Desktop().Place(*this, placed_, FrameMargins());
