@@ -110,6 +110,19 @@ def context_switches(pid):
     return total
 
 
+def check_above_a_later_window(test, window):
+    """An ordinary window started after the lab goes under it."""
+    x, y = LATER_WINDOW_AT
+    later = subprocess.Popen(["xmessage", "-geometry", f"+{x}+{y}", "a later window"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    test.addCleanup(lambda: (later.kill(), later.wait()))
+    later_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
+    time.sleep(SETTLE)
+    lab_e2e.wait_for(lambda: lab_e2e.stacked_above(window, later_window), WAIT, what="the window above the later one")
+    later.kill()
+    later.wait()
+
+
 def start_lab(test):
     program = lab_e2e.Program(lab.PROGRAM)
     test.addCleanup(program.stop)
@@ -288,16 +301,7 @@ class DesktopManager(unittest.TestCase):
                 self.assertEqual(lab_e2e.window_at(x, y), frame, f"a panel shows at ({x}, {y}) over the window")
 
     def check_above_a_later_window(self, window):
-        x, y = LATER_WINDOW_AT
-        later = subprocess.Popen(["xmessage", "-geometry", f"+{x}+{y}", "a later window"],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (later.kill(), later.wait()))
-        later_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
-        time.sleep(SETTLE)
-        lab_e2e.wait_for(lambda: lab_e2e.stacked_above(window, later_window), WAIT,
-                         what="the window above the later one")
-        later.kill()
-        later.wait()
+        check_above_a_later_window(self, window)
 
     def check_fixed(self, program, window):
         frame = lab_e2e.frame_geometry(window)
@@ -379,14 +383,7 @@ class KeepAboveWindows(unittest.TestCase):
             time.sleep(SETTLE)
             self.stays_above(made_above, window, program)
 
-        x, y = LATER_WINDOW_AT
-        later = subprocess.Popen(["xmessage", "-geometry", f"+{x}+{y}", "a later window"],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (later.kill(), later.wait()))
-        later_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
-        time.sleep(SETTLE)
-        lab_e2e.wait_for(lambda: lab_e2e.stacked_above(window, later_window), WAIT,
-                         what="the lab above the later window")
+        check_above_a_later_window(self, window)
         self.assertTrue(program.running())
         lab_e2e.request_close(window)
         self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
