@@ -286,10 +286,12 @@ bool CoveredByOrdinaryWindow(unsigned long window)
         connection,
         AskProperty(connection, Root(connection), atoms->Watched.ClientListStacking, XCB_ATOM_WINDOW, kClientsLength),
         XCB_ATOM_WINDOW);
-    // Bottom to top.
+    // Bottom to top. A window the manager does not list yet is not yet managed: the list's next change tells.
+    if (stacking.empty())
+        return true;
     const auto own = std::find(stacking.begin(), stacking.end(), static_cast<std::uint32_t>(window));
     if (own == stacking.end())
-        return true;
+        return false;
     // The states and types of every window above, in one round trip.
     constexpr std::uint32_t kListLength = 32;
     std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;

@@ -46,7 +46,8 @@ void RequestAboveState(unsigned long window);
 
 // Whether a window that does not keep itself above others (by _NET_WM_STATE_ABOVE, or as a dock or a
 // notification) lies over `window` in the manager's stacking order (_NET_CLIENT_LIST_STACKING); true where the
-// manager keeps no such list or `window` is not in it, since a window has come over it all the same.
+// manager keeps no such list, since a window has come over it all the same; false while the manager does not list
+// `window` yet.
 bool CoveredByOrdinaryWindow(unsigned long window);
 
 // Where `window`'s own area lies on the screen [px] as the X server has it now; nothing where Qt is not on X11
