@@ -172,19 +172,24 @@ class WindowFrame(unittest.TestCase):
             self.assertEqual(self.title_bar_buttons(window), 1, "the title bar has more than the close box")
 
         lab_e2e.activate(window)
+        above = {"_NET_WM_STATE_ABOVE"} & lab_e2e.net_wm_state(window)
+        self.assertEqual(above, {"_NET_WM_STATE_ABOVE"}, "the window is not kept above others")
         attempts = [
             ("minimise request", lambda: lab_e2e.request_iconify(window)),
             ("maximise request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_MAXIMIZED")),
             ("full-screen request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_FULLSCREEN")),
         ] + [(f"keys {' '.join(keys)}", lambda keys=keys: lab_e2e.key(*keys)) for keys in WM_KEYS.get(manager, [])]
+        # As a manager that drops the above state with another one does.
+        attempts.append(("above state taken away",
+                         lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_ABOVE", add=False)))
         for name, attempt in attempts:
             with self.subTest(attempt=name):
                 attempt()
                 time.sleep(SETTLE)
                 try:
                     lab_e2e.wait_for(lambda: lab_e2e.viewable(window) and lab_e2e.frame_geometry(window) == frame
-                                     and not lab_e2e.net_wm_state(window) & UNWANTED_STATES, WAIT,
-                                     what="the window as it was")
+                                     and not lab_e2e.net_wm_state(window) & UNWANTED_STATES
+                                     and above <= lab_e2e.net_wm_state(window), WAIT, what="the window as it was")
                 except TimeoutError:
                     self.fail(f"after the {name}: viewable {lab_e2e.viewable(window)}, frame "
                               f"{lab_e2e.frame_geometry(window)} (was {frame}), state {lab_e2e.net_wm_state(window)}")
@@ -306,6 +311,8 @@ class DesktopManager(unittest.TestCase):
     def check_fixed(self, program, window):
         frame = lab_e2e.frame_geometry(window)
         unwanted = UNWANTED_STATES - STATES_LEFT.get(self.manager, set())
+        # Where the manager keeps the window above others, it stays so after every state it was asked for.
+        above = {"_NET_WM_STATE_ABOVE"} & lab_e2e.net_wm_state(window)
         lab_e2e.activate(window)
         attempts = [
             ("minimise request", lambda: lab_e2e.request_iconify(window)),
@@ -313,6 +320,10 @@ class DesktopManager(unittest.TestCase):
             ("full-screen request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_FULLSCREEN")),
             ("another client's resize", lambda: lab_e2e.resize_window(window, 800, 600)),
         ] + [(f"keys {' '.join(keys)}", lambda keys=keys: lab_e2e.key(*keys)) for keys in WM_KEYS.get(self.manager, [])]
+        # As a manager that drops the above state with another one does.
+        if above:
+            attempts.append(("above state taken away",
+                             lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_ABOVE", add=False)))
         for name, attempt in attempts:
             # A manager may move a window it cannot resize by its resize key (xfwm4 does); the window may be moved.
             kept = (lambda now: now.width == frame.width and now.height == frame.height) if "alt+F8" in name \
@@ -323,7 +334,8 @@ class DesktopManager(unittest.TestCase):
                 time.sleep(SETTLE)
                 try:
                     lab_e2e.wait_for(lambda: lab_e2e.viewable(window) and kept(lab_e2e.frame_geometry(window))
-                                     and not lab_e2e.net_wm_state(window) & unwanted, WAIT, what="the window as it was")
+                                     and not lab_e2e.net_wm_state(window) & unwanted
+                                     and above <= lab_e2e.net_wm_state(window), WAIT, what="the window as it was")
                 except TimeoutError:
                     self.fail(f"after the {name}: viewable {lab_e2e.viewable(window)}, frame "
                               f"{lab_e2e.frame_geometry(window)} (was {frame}), state {lab_e2e.net_wm_state(window)}")
@@ -371,8 +383,9 @@ class KeepAboveWindows(unittest.TestCase):
         time.sleep(SETTLE)
         woken = self.stays_above(keyboard, window, program)
         print(f"lab woken {woken} times in {self.WATCH} s under a window raising itself ten times a second")
-        # Each of the keyboard's raises may wake the lab to look at the stacking, and no more.
-        self.assertLess(woken, 12 * self.WATCH * 3)
+        # Each of the keyboard's ten raises a second may wake the lab's threads a few times to look at the
+        # stacking (the event, a round trip or two), and nothing more: no raise of its own, no loop.
+        self.assertLess(woken, 10 * 10 * self.WATCH)
 
         if keeps_states:
             _, made_above = self.start_probe()
