@@ -47,9 +47,11 @@ int main(int argc, char* argv[])
         if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>()) {
             xcb_connection_t* connection = x11->connection();
             const auto atom = [connection](std::string_view name) {
-                xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-                    connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
-                    nullptr);
+                xcb_intern_atom_reply_t* reply =
+                    xcb_intern_atom_reply(connection,
+                                          xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()),
+                                                          name.data()),
+                                          nullptr);
                 const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
                 std::free(reply);
                 return value;

@@ -64,12 +64,12 @@ private:
 class RecordingDesktop : public toolkit::PlainDesktopIntegration {
 public:
     struct State {
-        QRect WorkArea;     // [px] what the panels leave; the whole screen where not valid
+        QRect WorkArea;       // [px] what the panels leave; the whole screen where not valid
         int FramesBelow = 0;  // [px] a frame asked to go higher is kept at this height, as Qt is not told
         bool TakesAltF4 = true;
-        int Descriptions = 0;         // how often the window was described
-        int DescribedShown = 0;       // of them while the window was on view
-        std::vector<QPoint> Places;   // [px] each place asked for the frame's top-left corner
+        int Descriptions = 0;           // how often the window was described
+        int DescribedShown = 0;         // of them while the window was on view
+        std::vector<QPoint> Places;     // [px] each place asked for the frame's top-left corner
         std::optional<bool> KeepAbove;  // what the watch was asked for, once asked
         int Announced = 0;
         bool ShownWhenAnnounced = false;
@@ -211,10 +211,10 @@ inline void EndLab()
 
 // The panels a lab window meets, as the rows of the window tests name them.
 enum class Panel {
-    Switching,     // a display that switches to 1600 x 900: the window unscaled
-    Fixed1366x768, // a 1366 x 768 panel that cannot switch: drawn scaled, 0.853
-    Fixed1024x768, // a 1024 x 768 panel: drawn scaled, 0.64, centred vertically
-    XfcePanel,     // 1600 x 900 under a 27-pixel panel that no frame may cover: drawn scaled, 0.97, into the rest
+    Switching,      // a display that switches to 1600 x 900: the window unscaled
+    Fixed1366x768,  // a 1366 x 768 panel that cannot switch: drawn scaled, 0.853
+    Fixed1024x768,  // a 1024 x 768 panel: drawn scaled, 0.64, centred vertically
+    XfcePanel,      // 1600 x 900 under a 27-pixel panel that no frame may cover: drawn scaled, 0.97, into the rest
 };
 
 // Starts the lab on `panel`, up to the window as the desktop leaves it (drawn scaled where it must be).

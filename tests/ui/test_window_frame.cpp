@@ -150,7 +150,7 @@ void WindowFrameTest::windowIsCentredByTheLiveScreenSize_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<QPoint>("placed");
     QTest::addColumn<QSize>("outer");
-    QTest::addColumn<QRect>("workArea");  // [px] what the panels leave; not valid: the whole screen
+    QTest::addColumn<QRect>("workArea");   // [px] what the panels leave; not valid: the whole screen
     QTest::addColumn<int>("framesBelow");  // [px] where the manager keeps every frame below a panel
     QTest::newRow("switched") << true << 1920 << 1080 << QPoint(0, 0) << QSize(1600, 900) << QRect() << 0;
     QTest::newRow("switch fails, larger")
@@ -366,7 +366,7 @@ void WindowFrameTest::statesAndResizesAreUndone()
         form->windowHandle()->setFramePosition(movedTo);
     else
         form->windowHandle()->setWindowStates(Qt::WindowStates(state));
-    QTRY_VERIFY(size.isValid() ? changes.Sizes.contains(size)
+    QTRY_VERIFY(size.isValid()          ? changes.Sizes.contains(size)
                     : !movedTo.isNull() ? form->frameGeometry().topLeft() == movedTo
                                         : changes.States.contains(Qt::WindowStates(state)));
     QTRY_COMPARE(form->windowState(), Qt::WindowNoState);

@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace toolkit {
 
@@ -166,7 +168,8 @@ void TForm::ScaleInto(const QRect& work)
     outerSize_ = QSize(static_cast<int>(outerSize_.width() * scale_), static_cast<int>(outerSize_.height() * scale_));
     fitArea_ = work;
     scrollArea_->takeWidget();
-    auto* view = new ScaledView(client_, scale_, [this](bool next) { return FocusNextTabStop(client_, next); }, this);
+    auto* view = new ScaledView(
+        client_, scale_, [this](bool next) { return FocusNextTabStop(client_, next); }, this);
     delete layout()->replaceWidget(scrollArea_, view);
     scrollArea_->hide();
     // Put into a window on view, the view would show only once the events waiting have been handled, and could

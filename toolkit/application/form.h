@@ -99,14 +99,14 @@ private:
     QWidget* client_;
     TPosition position_ = TPosition::poDesigned;
     QSize outerSize_;
-    double scale_ = 1.0;       // device pixels per layout pixel of the client area
-    QRect fitArea_;            // [px] the work area the scaled window is centred in
-    QPoint placed_;            // [px] where the frame's top-left corner was put at the first show
-    bool described_ = false;   // the window manager has been told about the native window as it is now
-    bool placeAsked_ = false;  // the frame was asked back to its place, and has not been seen there since
-    QTimer raiseHold_;         // runs for the time after a raise in which no other raise is made
-    bool raisePending_ = false;                  // covered again while raiseHold_ ran
-    std::function<void()> endProgram_;           // of the main form: what its Close does
+    double scale_ = 1.0;                // device pixels per layout pixel of the client area
+    QRect fitArea_;                     // [px] the work area the scaled window is centred in
+    QPoint placed_;                     // [px] where the frame's top-left corner was put at the first show
+    bool described_ = false;            // the window manager has been told about the native window as it is now
+    bool placeAsked_ = false;           // the frame was asked back to its place, and has not been seen there since
+    QTimer raiseHold_;                  // runs for the time after a raise in which no other raise is made
+    bool raisePending_ = false;         // covered again while raiseHold_ ran
+    std::function<void()> endProgram_;  // of the main form: what its Close does
 };
 
 }  // namespace toolkit

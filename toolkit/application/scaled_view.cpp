@@ -32,8 +32,8 @@ double ScaledView::ScaleFor(const QSize& outer, const QRect& work)
 {
     if (outer.isEmpty() || work.isEmpty())
         return 1.0;
-    return std::min({1.0, static_cast<double>(work.width()) / outer.width(),
-                     static_cast<double>(work.height()) / outer.height()});
+    return std::min(
+        {1.0, static_cast<double>(work.width()) / outer.width(), static_cast<double>(work.height()) / outer.height()});
 }
 
 ScaledView::ScaledView(QWidget* client, double scale, TabWalk tabWalk, QWidget* form)

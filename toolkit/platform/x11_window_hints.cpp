@@ -49,15 +49,15 @@ ReplyPointer<Reply> Answer(Reply* (*reply)(xcb_connection_t*, Cookie, xcb_generi
 // Every atom the hints need, interned in one round trip.
 struct AllAtoms {
     WindowAtoms Watched;
-    xcb_atom_t Toolbar = 0;         // _NET_WM_WINDOW_TYPE_TOOLBAR
-    xcb_atom_t Utility = 0;         // _NET_WM_WINDOW_TYPE_UTILITY
-    xcb_atom_t Dock = 0;            // _NET_WM_WINDOW_TYPE_DOCK
-    xcb_atom_t Notification = 0;    // _NET_WM_WINDOW_TYPE_NOTIFICATION
-    xcb_atom_t Above = 0;           // _NET_WM_STATE_ABOVE
-    xcb_atom_t Supported = 0;       // _NET_SUPPORTED
-    xcb_atom_t SupportingCheck = 0; // _NET_SUPPORTING_WM_CHECK
-    xcb_atom_t Name = 0;            // _NET_WM_NAME
-    xcb_atom_t Utf8 = 0;            // UTF8_STRING
+    xcb_atom_t Toolbar = 0;          // _NET_WM_WINDOW_TYPE_TOOLBAR
+    xcb_atom_t Utility = 0;          // _NET_WM_WINDOW_TYPE_UTILITY
+    xcb_atom_t Dock = 0;             // _NET_WM_WINDOW_TYPE_DOCK
+    xcb_atom_t Notification = 0;     // _NET_WM_WINDOW_TYPE_NOTIFICATION
+    xcb_atom_t Above = 0;            // _NET_WM_STATE_ABOVE
+    xcb_atom_t Supported = 0;        // _NET_SUPPORTED
+    xcb_atom_t SupportingCheck = 0;  // _NET_SUPPORTING_WM_CHECK
+    xcb_atom_t Name = 0;             // _NET_WM_NAME
+    xcb_atom_t Utf8 = 0;             // UTF8_STRING
 };
 
 xcb_connection_t* QtConnection()
@@ -76,15 +76,25 @@ const AllAtoms* Interned(xcb_connection_t* connection)
     static std::optional<AllAtoms> atoms;
     if (atoms)
         return &*atoms;
-    constexpr std::array<std::string_view, 15> kNames{
-        "_NET_WM_WINDOW_TYPE",         "_MOTIF_WM_HINTS",         "_NET_FRAME_EXTENTS",
-        "_NET_WM_STATE",               "_NET_WM_ALLOWED_ACTIONS", "_NET_CLIENT_LIST_STACKING",
-        "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DOCK",
-        "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_STATE_ABOVE", "_NET_SUPPORTED",
-        "_NET_SUPPORTING_WM_CHECK",    "_NET_WM_NAME",            "UTF8_STRING"};
+    constexpr std::array<std::string_view, 15> kNames{"_NET_WM_WINDOW_TYPE",
+                                                      "_MOTIF_WM_HINTS",
+                                                      "_NET_FRAME_EXTENTS",
+                                                      "_NET_WM_STATE",
+                                                      "_NET_WM_ALLOWED_ACTIONS",
+                                                      "_NET_CLIENT_LIST_STACKING",
+                                                      "_NET_WM_WINDOW_TYPE_TOOLBAR",
+                                                      "_NET_WM_WINDOW_TYPE_UTILITY",
+                                                      "_NET_WM_WINDOW_TYPE_DOCK",
+                                                      "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+                                                      "_NET_WM_STATE_ABOVE",
+                                                      "_NET_SUPPORTED",
+                                                      "_NET_SUPPORTING_WM_CHECK",
+                                                      "_NET_WM_NAME",
+                                                      "UTF8_STRING"};
     std::array<xcb_intern_atom_cookie_t, kNames.size()> asked{};
     for (std::size_t index = 0; index < kNames.size(); ++index)
-        asked[index] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(kNames[index].size()), kNames[index].data());
+        asked[index] =
+            xcb_intern_atom(connection, 0, static_cast<uint16_t>(kNames[index].size()), kNames[index].data());
     std::array<xcb_atom_t, kNames.size()> values{};
     for (std::size_t index = 0; index < kNames.size(); ++index) {
         const auto reply = Answer(&xcb_intern_atom_reply, connection, asked[index]);
@@ -151,8 +161,8 @@ std::vector<xcb_atom_t> ToolWindowTypes(xcb_connection_t* connection, const AllA
     std::string manager;
     if (!check.empty()) {
         constexpr std::uint32_t kNameLength = 16;  // [32-bit units]
-        manager = Text8(connection, AskProperty(connection, check.front(), atoms.Name, atoms.Utf8, kNameLength),
-                        atoms.Utf8);
+        manager =
+            Text8(connection, AskProperty(connection, check.front(), atoms.Name, atoms.Utf8, kNameLength), atoms.Utf8);
     }
     if (manager == "Openbox" || manager == "Xfwm4")
         return {atoms.Toolbar, atoms.Utility};
@@ -178,10 +188,10 @@ void MarkFixedToolWindow(unsigned long window)
         return;
     const auto xcbWindow = static_cast<xcb_window_t>(window);
     // What the window carries now, in one round trip.
-    const xcb_get_property_cookie_t typeAsked = AskProperty(connection, xcbWindow, atoms->Watched.WindowType,
-                                                            XCB_ATOM_ATOM, 8);
-    const xcb_get_property_cookie_t motifAsked = AskProperty(connection, xcbWindow, atoms->Watched.MotifHints,
-                                                             atoms->Watched.MotifHints, kMotifHintsLength);
+    const xcb_get_property_cookie_t typeAsked =
+        AskProperty(connection, xcbWindow, atoms->Watched.WindowType, XCB_ATOM_ATOM, 8);
+    const xcb_get_property_cookie_t motifAsked =
+        AskProperty(connection, xcbWindow, atoms->Watched.MotifHints, atoms->Watched.MotifHints, kMotifHintsLength);
     const std::vector<std::uint32_t> types = Values32(connection, typeAsked, XCB_ATOM_ATOM);
     const std::vector<std::uint32_t> written = Values32(connection, motifAsked, atoms->Watched.MotifHints);
 
@@ -192,8 +202,10 @@ void MarkFixedToolWindow(unsigned long window)
                             static_cast<std::uint32_t>(wanted.size()), wanted.data());
 
     // Qt's own Motif hints, or those of a bordered window with a title bar and its menu.
-    std::array<std::uint32_t, kMotifHintsLength> hints{
-        kMotifDecorationsFlag, 0, kMotifDecorationBorder | kMotifDecorationTitle | kMotifDecorationMenu, 0, 0};
+    std::array<std::uint32_t, kMotifHintsLength> hints{kMotifDecorationsFlag, 0,
+                                                       kMotifDecorationBorder | kMotifDecorationTitle |
+                                                           kMotifDecorationMenu,
+                                                       0, 0};
     std::copy_n(written.begin(), std::min(written.size(), hints.size()), hints.begin());
     hints[0] |= kMotifFunctionsFlag;
     hints[1] = kMotifFunctionMove | kMotifFunctionClose;
@@ -235,9 +247,10 @@ bool ManagerKeepsWindowsAbove()
     if (atoms == nullptr)
         return false;
     constexpr std::uint32_t kSupportedLength = 1024;
-    const std::vector<std::uint32_t> supported = Values32(
-        connection, AskProperty(connection, Root(connection), atoms->Supported, XCB_ATOM_ATOM, kSupportedLength),
-        XCB_ATOM_ATOM);
+    const std::vector<std::uint32_t> supported =
+        Values32(connection,
+                 AskProperty(connection, Root(connection), atoms->Supported, XCB_ATOM_ATOM, kSupportedLength),
+                 XCB_ATOM_ATOM);
     return Holds(supported, atoms->Above);
 }
 
@@ -282,10 +295,11 @@ bool CoveredByOrdinaryWindow(unsigned long window)
     if (atoms == nullptr)
         return true;
     constexpr std::uint32_t kClientsLength = 4096;
-    const std::vector<std::uint32_t> stacking = Values32(
-        connection,
-        AskProperty(connection, Root(connection), atoms->Watched.ClientListStacking, XCB_ATOM_WINDOW, kClientsLength),
-        XCB_ATOM_WINDOW);
+    const std::vector<std::uint32_t> stacking =
+        Values32(connection,
+                 AskProperty(connection, Root(connection), atoms->Watched.ClientListStacking, XCB_ATOM_WINDOW,
+                             kClientsLength),
+                 XCB_ATOM_WINDOW);
     // Bottom to top. A window the manager does not list yet is not yet managed: the list's next change tells.
     if (stacking.empty())
         return true;
