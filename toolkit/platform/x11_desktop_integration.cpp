@@ -27,6 +27,10 @@ namespace {
 // answer reaches the window as a new frame.
 constexpr std::chrono::milliseconds kFrameWait{16};
 
+// How long after a raise the window looks again whether it is still covered, and how often at most.
+constexpr std::chrono::milliseconds kCoveringRecheck{300};
+constexpr int kCoveringRechecks = 3;
+
 class X11DesktopIntegration final : public PlainDesktopIntegration, public QAbstractNativeEventFilter {
 public:
     X11DesktopIntegration()
@@ -41,9 +45,16 @@ public:
         });
         coveringCheck_.setSingleShot(true);
         coveringCheck_.setInterval(0);
-        connect(&coveringCheck_, &QTimer::timeout, this, [this] {
-            if (Watched() != nullptr && x11::CoveredByOrdinaryWindow(window_))
-                emit Covered();
+        connect(&coveringCheck_, &QTimer::timeout, this, [this] { CheckCovering(); });
+        // A manager may restack the window that came over it once more after the raise (on giving it the
+        // focus) without the stacking list changing again: the window looks again a few times after a raise.
+        coveringRecheck_.setSingleShot(true);
+        coveringRecheck_.setInterval(kCoveringRecheck);
+        connect(&coveringRecheck_, &QTimer::timeout, this, [this] {
+            if (rechecksLeft_ > 0) {
+                --rechecksLeft_;
+                CheckCovering();
+            }
         });
     }
 
@@ -122,7 +133,7 @@ public:
                     RestartSettling();
                 }
             } else if (keepAbove_ && property->atom == atoms_->ClientListStacking) {
-                coveringCheck_.start();
+                LookAtCovering();
             }
             break;
         }
@@ -141,7 +152,7 @@ public:
         case XCB_VISIBILITY_NOTIFY: {
             const auto* visibility = static_cast<const xcb_visibility_notify_event_t*>(message);
             if (keepAbove_ && visibility->window == window_ && visibility->state != XCB_VISIBILITY_UNOBSCURED)
-                coveringCheck_.start();
+                LookAtCovering();
             break;
         }
         default: break;
@@ -167,6 +178,23 @@ protected:
     }
 
 private:
+    // After a change of the stacking: looks whether an ordinary window is over the form once the events waiting
+    // have been handled, and a few times more after a raise.
+    void LookAtCovering()
+    {
+        rechecksLeft_ = kCoveringRechecks;
+        coveringCheck_.start();
+    }
+
+    void CheckCovering()
+    {
+        if (Watched() == nullptr || !x11::CoveredByOrdinaryWindow(window_))
+            return;
+        emit Covered();
+        if (rechecksLeft_ > 0)
+            coveringRecheck_.start();
+    }
+
     std::optional<x11::WindowAtoms> atoms_;
     unsigned long window_ = 0;
     bool filtering_ = false;
@@ -174,8 +202,10 @@ private:
     bool keepAboveState_ = false;  // and the manager keeps windows above others on request
     bool aboveAsked_ = false;      // the above state has been asked back since it was last seen
     bool frameChanged_ = false;    // new frame extents since the last settling
+    int rechecksLeft_ = 0;         // looks left after a raise since the stacking last changed
     QTimer redescribe_;
     QTimer coveringCheck_;
+    QTimer coveringRecheck_;
 };
 
 }  // namespace
