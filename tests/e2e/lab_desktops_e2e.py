@@ -11,6 +11,7 @@ to 1600 x 900.
     xharness.py --server weston-xwayland -- python3 lab_desktops_e2e.py PROGRAM Xwayland
     xharness.py --server wayland -- python3 lab_desktops_e2e.py PROGRAM WaylandOnly
     xharness.py --server xorg --size 1366x768 --largest 1366x768 -- python3 lab_desktops_e2e.py PROGRAM SmallPanel
+    xharness.py --server xorg --wm fluxbox -- python3 lab_desktops_e2e.py PROGRAM KeepAboveWindows PROBE
 """
 
 import os
@@ -97,6 +98,31 @@ def window_manager_name():
     return name.strip('"').split()[0].lower() if name else None
 
 
+def context_switches(pid):
+    """The voluntary and involuntary context switches of all of a process's threads so far: its wake-ups."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status", encoding="ascii") as status:
+                total += sum(int(line.split()[1]) for line in status if "ctxt_switches" in line)
+        except OSError:
+            pass
+    return total
+
+
+def check_above_a_later_window(test, window):
+    """An ordinary window started after the lab goes under it."""
+    x, y = LATER_WINDOW_AT
+    later = subprocess.Popen(["xmessage", "-geometry", f"+{x}+{y}", "a later window"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    test.addCleanup(lambda: (later.kill(), later.wait(timeout=WAIT)))
+    later_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
+    time.sleep(SETTLE)
+    lab_e2e.wait_for(lambda: lab_e2e.stacked_above(window, later_window), WAIT, what="the window above the later one")
+    later.kill()
+    later.wait(timeout=WAIT)
+
+
 def start_lab(test):
     program = lab_e2e.Program(lab.PROGRAM)
     test.addCleanup(program.stop)
@@ -146,19 +172,24 @@ class WindowFrame(unittest.TestCase):
             self.assertEqual(self.title_bar_buttons(window), 1, "the title bar has more than the close box")
 
         lab_e2e.activate(window)
+        above = {"_NET_WM_STATE_ABOVE"} & lab_e2e.net_wm_state(window)
+        self.assertEqual(above, {"_NET_WM_STATE_ABOVE"}, "the window is not kept above others")
         attempts = [
             ("minimise request", lambda: lab_e2e.request_iconify(window)),
             ("maximise request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_MAXIMIZED")),
             ("full-screen request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_FULLSCREEN")),
         ] + [(f"keys {' '.join(keys)}", lambda keys=keys: lab_e2e.key(*keys)) for keys in WM_KEYS.get(manager, [])]
+        # As a manager that drops the above state with another one does.
+        attempts.append(("above state taken away",
+                         lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_ABOVE", add=False)))
         for name, attempt in attempts:
             with self.subTest(attempt=name):
                 attempt()
                 time.sleep(SETTLE)
                 try:
                     lab_e2e.wait_for(lambda: lab_e2e.viewable(window) and lab_e2e.frame_geometry(window) == frame
-                                     and not lab_e2e.net_wm_state(window) & UNWANTED_STATES, WAIT,
-                                     what="the window as it was")
+                                     and not lab_e2e.net_wm_state(window) & UNWANTED_STATES
+                                     and above <= lab_e2e.net_wm_state(window), WAIT, what="the window as it was")
                 except TimeoutError:
                     self.fail(f"after the {name}: viewable {lab_e2e.viewable(window)}, frame "
                               f"{lab_e2e.frame_geometry(window)} (was {frame}), state {lab_e2e.net_wm_state(window)}")
@@ -275,20 +306,13 @@ class DesktopManager(unittest.TestCase):
                 self.assertEqual(lab_e2e.window_at(x, y), frame, f"a panel shows at ({x}, {y}) over the window")
 
     def check_above_a_later_window(self, window):
-        x, y = LATER_WINDOW_AT
-        later = subprocess.Popen(["xmessage", "-geometry", f"+{x}+{y}", "a later window"],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (later.kill(), later.wait(timeout=WAIT)))
-        later_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
-        time.sleep(SETTLE)
-        lab_e2e.wait_for(lambda: lab_e2e.stacked_above(window, later_window), WAIT,
-                         what="the window above the later one")
-        later.kill()
-        later.wait(timeout=WAIT)
+        check_above_a_later_window(self, window)
 
     def check_fixed(self, program, window):
         frame = lab_e2e.frame_geometry(window)
         unwanted = UNWANTED_STATES - STATES_LEFT.get(self.manager, set())
+        # Where the manager keeps the window above others, it stays so after every state it was asked for.
+        above = {"_NET_WM_STATE_ABOVE"} & lab_e2e.net_wm_state(window)
         lab_e2e.activate(window)
         attempts = [
             ("minimise request", lambda: lab_e2e.request_iconify(window)),
@@ -296,6 +320,10 @@ class DesktopManager(unittest.TestCase):
             ("full-screen request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_FULLSCREEN")),
             ("another client's resize", lambda: lab_e2e.resize_window(window, 800, 600)),
         ] + [(f"keys {' '.join(keys)}", lambda keys=keys: lab_e2e.key(*keys)) for keys in WM_KEYS.get(self.manager, [])]
+        # As a manager that drops the above state with another one does.
+        if above:
+            attempts.append(("above state taken away",
+                             lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_ABOVE", add=False)))
         for name, attempt in attempts:
             # A manager may move a window it cannot resize by its resize key (xfwm4 does); the window may be moved.
             kept = (lambda now: now.width == frame.width and now.height == frame.height) if "alt+F8" in name \
@@ -306,11 +334,72 @@ class DesktopManager(unittest.TestCase):
                 time.sleep(SETTLE)
                 try:
                     lab_e2e.wait_for(lambda: lab_e2e.viewable(window) and kept(lab_e2e.frame_geometry(window))
-                                     and not lab_e2e.net_wm_state(window) & unwanted, WAIT, what="the window as it was")
+                                     and not lab_e2e.net_wm_state(window) & unwanted
+                                     and above <= lab_e2e.net_wm_state(window), WAIT, what="the window as it was")
                 except TimeoutError:
                     self.fail(f"after the {name}: viewable {lab_e2e.viewable(window)}, frame "
                               f"{lab_e2e.frame_geometry(window)} (was {frame}), state {lab_e2e.net_wm_state(window)}")
                 self.assertTrue(program.running())
+
+
+class KeepAboveWindows(unittest.TestCase):
+    """The window raises itself over ordinary windows only: a window that keeps itself above others (an on-screen
+    keyboard that raises itself again and again, or one made keep-above while the lab runs) stays over it, and
+    the two do not fight; an ordinary window started later still goes under it."""
+
+    PROBE = None  # the probe window's program, from the command line
+    WATCH = 2.0   # [s] over which the keep-above window must stay on top
+
+    def start_probe(self, *args):
+        """The probe window's process and window."""
+        probe = subprocess.Popen([self.PROBE, *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (probe.kill(), probe.wait(timeout=WAIT)))
+        return probe, lab_e2e.wait_for_window(name="^lab-e2e-probe$", pid=probe.pid, timeout=WAIT)
+
+    def stays_above(self, upper, lab_window, program):
+        """Samples the stacking for WATCH seconds; returns the lab's context switches meanwhile."""
+        switches = context_switches(program.pid)
+        deadline = time.monotonic() + self.WATCH
+        while time.monotonic() < deadline:
+            self.assertTrue(lab_e2e.stacked_above(upper, lab_window), "the lab came over the keep-above window")
+            time.sleep(0.1)
+        return context_switches(program.pid) - switches
+
+    def test_keep_above_windows_stay_over_it(self):
+        program, window = start_lab(self)
+        lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
+        stable_frame(window)
+
+        probe, keyboard = self.start_probe("--above", "--reraise")
+        time.sleep(SETTLE)
+        # fvwm keeps no window's states (it drops the above state the keyboard asks for): there an on-screen
+        # keyboard tells that it stays above as a dock, as some do anyway.
+        keeps_states = "_NET_WM_STATE_ABOVE" in lab_e2e.net_wm_state(keyboard)
+        if not keeps_states:
+            probe.kill()
+            probe.wait(timeout=WAIT)
+            _, keyboard = self.start_probe("--dock", "--reraise")
+        lab_e2e.wait_for(lambda: lab_e2e.stacked_above(keyboard, window), WAIT, what="the keyboard over the lab")
+        time.sleep(SETTLE)
+        woken = self.stays_above(keyboard, window, program)
+        print(f"lab woken {woken} times in {self.WATCH} s under a window raising itself ten times a second")
+        # Each of the keyboard's ten raises a second may wake the lab's threads a few times to look at the
+        # stacking (the event, a round trip or two), and nothing more: no raise of its own, no loop.
+        self.assertLess(woken, 10 * 10 * self.WATCH)
+
+        if keeps_states:
+            _, made_above = self.start_probe()
+            lab_e2e.request_window_state(made_above, "_NET_WM_STATE_ABOVE")
+            lab_e2e.wait_for(lambda: "_NET_WM_STATE_ABOVE" in lab_e2e.net_wm_state(made_above), WAIT,
+                             what="the window made keep-above")
+            lab_e2e.wait_for(lambda: lab_e2e.stacked_above(made_above, window), WAIT, what="it over the lab")
+            time.sleep(SETTLE)
+            self.stays_above(made_above, window, program)
+
+        check_above_a_later_window(self, window)
+        self.assertTrue(program.running())
+        lab_e2e.request_close(window)
+        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
 
 
 class NoWindowManager(unittest.TestCase):
@@ -561,5 +650,7 @@ class SmallPanel(unittest.TestCase):
 
 if __name__ == "__main__":
     lab.PROGRAM = sys.argv.pop(1)
+    if sys.argv[1:2] == ["KeepAboveWindows"] and len(sys.argv) > 2:
+        KeepAboveWindows.PROBE = sys.argv.pop(2)
     lab.load_pictures()
     unittest.main(verbosity=2)

@@ -6,6 +6,7 @@
 #include "toolkit/application/application.h"
 #include "toolkit/application/screen.h"
 #include "toolkit/platform/display_backend.h"
+#include "toolkit/platform/plain_desktop_integration.h"
 #include "ui/lab_window.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -54,6 +56,60 @@ public:
 private:
     State& state_;
     std::optional<toolkit::DisplaySize> sizeAtFirstRequest_;
+};
+
+// The desktop the lab under test runs on: the plain one, which follows the window by Qt's own events, with what
+// the form asks of it recorded, and a window manager's ways that the tests set: panels that leave less than the
+// screen, a strip along the top that no frame may cover (xfwm4 below a panel), a key the manager takes itself.
+class RecordingDesktop : public toolkit::PlainDesktopIntegration {
+public:
+    struct State {
+        QRect WorkArea;       // [px] what the panels leave; the whole screen where not valid
+        int FramesBelow = 0;  // [px] a frame asked to go higher is kept at this height, as Qt is not told
+        bool TakesAltF4 = true;
+        int Descriptions = 0;           // how often the window was described
+        int DescribedShown = 0;         // of them while the window was on view
+        std::vector<QPoint> Places;     // [px] each place asked for the frame's top-left corner
+        std::optional<bool> KeepAbove;  // what the watch was asked for, once asked
+        int Announced = 0;
+        bool ShownWhenAnnounced = false;
+    };
+
+    explicit RecordingDesktop(State& state) : state_(state) {}
+
+    void DescribeToolWindow(QWidget& window) override
+    {
+        ++state_.Descriptions;
+        state_.DescribedShown += window.isVisible() ? 1 : 0;
+    }
+    void Place(QWidget& window, QPoint frameTopLeft, const QMargins& frame) override
+    {
+        state_.Places.push_back(frameTopLeft);
+        PlainDesktopIntegration::Place(window, frameTopLeft, frame);
+    }
+    QRect ClientOnScreen(const QWidget& window) override
+    {
+        const int refused = std::max(0, state_.FramesBelow - window.frameGeometry().top());
+        return window.geometry().translated(0, refused);
+    }
+    QRect WorkArea(const QSize& screen) override
+    {
+        return state_.WorkArea.isValid() ? state_.WorkArea : QRect(QPoint(0, 0), screen);
+    }
+    void Watch(QWidget& window, bool keepAbove) override
+    {
+        state_.KeepAbove = keepAbove;
+        PlainDesktopIntegration::Watch(window, keepAbove);
+    }
+    void AnnounceWindow(QWidget& window) override
+    {
+        ++state_.Announced;
+        state_.ShownWhenAnnounced = window.isVisible();
+    }
+    bool WindowTakesAltF4() const override { return state_.TakesAltF4; }
+
+private:
+    State& state_;
 };
 
 // What a message box showed before it was answered.
@@ -111,21 +167,31 @@ inline RecordingDisplay::State& LabDisplay()
     return state;
 }
 
-// Builds the lab as the program does, on a display that starts as `display`, without showing it.
-inline LabWindow* CreateLab(RecordingDisplay::State display = {})
+// The desktop the lab under test runs on; it outlives each test so that the end can still be recorded.
+inline RecordingDesktop::State& LabDesktop()
+{
+    static RecordingDesktop::State state;
+    return state;
+}
+
+// Builds the lab as the program does, on a display that starts as `display` and a desktop set up as `desktop`,
+// without showing it.
+inline LabWindow* CreateLab(RecordingDisplay::State display = {}, RecordingDesktop::State desktop = {})
 {
     LabDisplay() = std::move(display);
+    LabDesktop() = std::move(desktop);
     toolkit::Application.Initialize();
     toolkit::Application.SetPacing(false);
     toolkit::Screen.SetBackend(std::make_unique<RecordingDisplay>(LabDisplay()));
+    toolkit::SetDesktop(std::make_unique<RecordingDesktop>(LabDesktop()));
     toolkit::Application.CreateForm(labWindow);
     return labWindow;
 }
 
 // Starts the lab as the program does, up to the shown window.
-inline LabWindow* StartLab(RecordingDisplay::State display = {})
+inline LabWindow* StartLab(RecordingDisplay::State display = {}, RecordingDesktop::State desktop = {})
 {
-    CreateLab(std::move(display));
+    CreateLab(std::move(display), std::move(desktop));
     labWindow->ShowFirstTime();
     if (!QTest::qWaitForWindowExposed(labWindow))
         qFatal("the lab window was never exposed");
@@ -140,6 +206,37 @@ inline void EndLab()
     toolkit::Application.Terminate();
     toolkit::Application.Run();
     toolkit::Screen.ResetBackend();
+    toolkit::SetDesktop(nullptr);
+}
+
+// The panels a lab window meets, as the rows of the window tests name them.
+enum class Panel {
+    Switching,      // a display that switches to 1600 x 900: the window unscaled
+    Fixed1366x768,  // a 1366 x 768 panel that cannot switch: drawn scaled, 0.853
+    Fixed1024x768,  // a 1024 x 768 panel: drawn scaled, 0.64, centred vertically
+    XfcePanel,      // 1600 x 900 under a 27-pixel panel that no frame may cover: drawn scaled, 0.97, into the rest
+};
+
+// Starts the lab on `panel`, up to the window as the desktop leaves it (drawn scaled where it must be).
+inline LabWindow* StartLabOn(Panel panel)
+{
+    switch (panel) {
+    case Panel::Switching: return StartLab();
+    case Panel::Fixed1366x768: return StartLab({.Size = {1366, 768}, .Switches = false});
+    case Panel::Fixed1024x768: return StartLab({.Size = {1024, 768}, .Switches = false});
+    case Panel::XfcePanel: break;
+    }
+    LabWindow* form = StartLab({}, {.WorkArea = QRect(0, 27, 1600, 873), .FramesBelow = 27});
+    if (!QTest::qWaitFor([form] { return form->Client()->isWindow(); }))
+        qFatal("the lab window was not drawn scaled below the panel");
+    return form;
+}
+
+// The control that has the keyboard focus in the lab window, drawn scaled or not.
+inline QWidget* FocusedControl(const LabWindow* form)
+{
+    // Drawn scaled, the client area is a window of its own inside the form's scene, with a focus of its own.
+    return form->Client()->isWindow() ? form->Client()->focusWidget() : QApplication::focusWidget();
 }
 
 // The window's component named `name`, the name of its field in the window definition; the test stops when
@@ -159,3 +256,5 @@ inline QImage Grab(QWidget* widget)
 }
 
 }  // namespace lab_test
+
+Q_DECLARE_METATYPE(lab_test::Panel)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the window tells screen readers, offscreen, through Qt's accessibility interfaces: the window is a frame
 // named by its caption, the outlines are left out, the controls of a page hidden by its width are off screen
-// and come back with their page, and the ball's description says where each throw left it. (The offscreen
+// and come back with their page (on the window drawn scaled too), and the ball's description says where each
+// throw left it. (The offscreen
 // platform has no accessibility bridge, so the events and announcements are checked on the X server, through
 // AT-SPI and Orca.)
 #include "lab_window_fixture.h"
@@ -29,7 +30,6 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { form_ = StartLab(); }
     void cleanup() { EndLab(); }
 
     void windowIsAFrameNamedByItsCaption();
@@ -38,6 +38,7 @@ private slots:
     void onlyThePageOnViewIsOnScreen();
     void ballDescribesWhereItLanded_data();
     void ballDescribesWhereItLanded();
+    void buttonsArePressedAndItemsToggled_data();
     void buttonsArePressedAndItemsToggled();
     void entriesGiveTheirTextAndTakeEdits();
 
@@ -45,8 +46,20 @@ private:
     LabWindow* form_ = nullptr;
 };
 
+// The rows of a test for each panel the window meets: unscaled, and drawn scaled on the small panels and below
+// Xfce's.
+void AddPanelRows(const char* name)
+{
+    QTest::addColumn<Panel>("panel");
+    QTest::addRow("%s", name) << Panel::Switching;
+    QTest::addRow("%s, scaled on 1366 x 768", name) << Panel::Fixed1366x768;
+    QTest::addRow("%s, scaled on 1024 x 768", name) << Panel::Fixed1024x768;
+    QTest::addRow("%s, scaled below Xfce's panel", name) << Panel::XfcePanel;
+}
+
 void AccessibilityTest::windowIsAFrameNamedByItsCaption()
 {
+    form_ = StartLab();
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form_);
     QCOMPARE(window->role(), QAccessible::Window);
     QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Лабораторные работы "));
@@ -54,6 +67,7 @@ void AccessibilityTest::windowIsAFrameNamedByItsCaption()
 
 void AccessibilityTest::outlinesAreLeftOut()
 {
+    form_ = StartLab();
     for (toolkit::TGroupBox* page : {form_->titlePage, form_->theoryPage, form_->questionsPage}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(page);
         QVERIFY(accessible->childCount() > 0);
@@ -71,13 +85,22 @@ void AccessibilityTest::outlinesAreLeftOut()
 void AccessibilityTest::onlyThePageOnViewIsOnScreen_data()
 {
     QTest::addColumn<int>("page");
+    QTest::addColumn<Panel>("panel");
     for (int page = 0; page < 4; ++page)
-        QTest::addRow("page %d", page) << page;
+        QTest::addRow("page %d", page) << page << Panel::Switching;
+    const std::pair<Panel, const char*> scaled[] = {{Panel::Fixed1366x768, "1366 x 768"},
+                                                    {Panel::Fixed1024x768, "1024 x 768"},
+                                                    {Panel::XfcePanel, "Xfce's panel"}};
+    for (const auto& [panel, name] : scaled)
+        for (int page = 0; page < 4; ++page)
+            QTest::addRow("page %d, scaled on %s", page, name) << page << panel;
 }
 
 void AccessibilityTest::onlyThePageOnViewIsOnScreen()
 {
     QFETCH(int, page);
+    QFETCH(Panel, panel);
+    form_ = StartLabOn(panel);
     toolkit::TGroupBox* const pages[] = {form_->titlePage, form_->theoryPage, form_->experimentPage,
                                          form_->questionsPage};
     form_->showPage(pages[page]);
@@ -110,6 +133,7 @@ void AccessibilityTest::ballDescribesWhereItLanded()
 {
     QFETCH(int, item);
     QFETCH(QString, figure);
+    form_ = StartLab();
     QTest::mouseClick(form_->experimentPageButton, Qt::LeftButton);
     QRadioButton* angle = form_->angleChoice->Item(item);
     QTest::mouseClick(angle, Qt::LeftButton, {}, QPoint(angle->width() / 4, angle->height() / 2));
@@ -127,8 +151,15 @@ void AccessibilityTest::ballDescribesWhereItLanded()
     QCOMPARE(form_->ball->accessibleDescription(), kAtRest);
 }
 
+void AccessibilityTest::buttonsArePressedAndItemsToggled_data()
+{
+    AddPanelRows("buttons and items");
+}
+
 void AccessibilityTest::buttonsArePressedAndItemsToggled()
 {
+    QFETCH(Panel, panel);
+    form_ = StartLabOn(panel);
     QAccessibleInterface* pageButton = QAccessible::queryAccessibleInterface(form_->experimentPageButton);
     QCOMPARE(pageButton->role(), QAccessible::PushButton);
     QCOMPARE(pageButton->text(QAccessible::Name), QStringLiteral("опыт"));
@@ -155,6 +186,7 @@ void AccessibilityTest::buttonsArePressedAndItemsToggled()
 
 void AccessibilityTest::entriesGiveTheirTextAndTakeEdits()
 {
+    form_ = StartLab();
     QTest::mouseClick(form_->experimentPageButton, Qt::LeftButton);
     QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(form_->rangeEntry);
     QCOMPARE(entry->role(), QAccessible::EditableText);

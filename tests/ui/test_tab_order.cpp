@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard's Tab order offscreen: on each page, Tab and Shift+Tab go round from "выход" through the page
-// buttons and the controls of the page on view only, never into a page hidden by its width; a hidden page's
-// controls keep their text and choice and come back with their page; Escape reaches the window from each.
+// buttons and the controls of the page on view only, never into a page hidden by its width, on the window drawn
+// scaled as on the unscaled one; a hidden page's controls keep their text and choice and come back with their
+// page; Escape reaches the window from each.
 #include "lab_window_fixture.h"
 
 #include "toolkit/controls/typed_character.h"
@@ -56,15 +57,27 @@ void ShowVerdict(LabWindow* form)
     QTest::mouseClick(form->checkButton, Qt::LeftButton);
 }
 
-// The names of the controls that `count` presses of Tab (or Shift+Tab) reach one after the other.
+// The names of the controls that `count` presses of Tab (or Shift+Tab) reach one after the other. The keys go
+// where the window system sends them: to the window's focused widget (drawn scaled, the view of the scene).
 QStringList Press(LabWindow* form, int count, Qt::KeyboardModifiers modifiers)
 {
     QStringList reached;
     for (int press = 0; press < count; ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
-        reached << NameOf(form, QApplication::focusWidget());
+        reached << NameOf(form, FocusedControl(form));
     }
     return reached;
+}
+
+// The rows of `rows` for each panel the window meets.
+void ForEachPanel(const std::function<void(Panel, const char*)>& rows)
+{
+    const std::pair<Panel, const char*> panels[] = {{Panel::Switching, ""},
+                                                    {Panel::Fixed1366x768, ", scaled on 1366 x 768"},
+                                                    {Panel::Fixed1024x768, ", scaled on 1024 x 768"},
+                                                    {Panel::XfcePanel, ", scaled below Xfce's panel"}};
+    for (const auto& [panel, suffix] : panels)
+        rows(panel, suffix);
 }
 
 }  // namespace
@@ -75,7 +88,6 @@ class TabOrderTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
     void cleanup() { EndLab(); }
 
     void tabGoesRoundThePageOnView_data();
@@ -83,48 +95,56 @@ private slots:
     void hiddenControlsKeepTextAndChoiceAndComeBack();
 
 private:
+    void Start(Panel panel);
+
     LabWindow* form_ = nullptr;
 };
 
-void TabOrderTest::init()
+void TabOrderTest::Start(Panel panel)
 {
-    form_ = StartLab();
+    form_ = StartLabOn(panel);
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_));
-    QTRY_COMPARE(QApplication::focusWidget(), form_->closeButton);
+    QTRY_COMPARE(FocusedControl(form_), form_->closeButton);
 }
 
 void TabOrderTest::tabGoesRoundThePageOnView_data()
 {
+    QTest::addColumn<Panel>("panel");
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<QString>("pageButton");
     QTest::addColumn<QStringList>("order");  // from "выход", before it comes round again
     const QStringList column = {"closeButton", "titlePageButton", "questionsPageButton", "experimentPageButton",
                                 "theoryPageButton"};
-    QTest::newRow("title page") << Setup::Nothing << "titlePageButton" << column;
-    QTest::newRow("theory page") << Setup::Nothing << "theoryPageButton" << column;
-    QTest::newRow("questions page") << Setup::Nothing << "questionsPageButton" << column;
-    // With no angle chosen the first item takes the focus, and then stands for the group.
-    QTest::newRow("experiment page") << Setup::Nothing << "experimentPageButton"
-                                     << column + QStringList{"15", "rangeEntry"};
-    QTest::newRow("experiment page, verdict shown")
-        << Setup::VerdictShown << "experimentPageButton" << column + QStringList{"45", "rangeEntry", "verdictField"};
-    QTest::newRow("title page, verdict shown on the experiment page")
-        << Setup::VerdictShown << "titlePageButton" << column;
-    QTest::newRow("questions page, verdict shown on the experiment page")
-        << Setup::VerdictShown << "questionsPageButton" << column;
+    ForEachPanel([&column](Panel panel, const char* on) {
+        QTest::addRow("title page%s", on) << panel << Setup::Nothing << "titlePageButton" << column;
+        QTest::addRow("theory page%s", on) << panel << Setup::Nothing << "theoryPageButton" << column;
+        QTest::addRow("questions page%s", on) << panel << Setup::Nothing << "questionsPageButton" << column;
+        // With no angle chosen the first item takes the focus, and then stands for the group.
+        QTest::addRow("experiment page%s", on)
+            << panel << Setup::Nothing << "experimentPageButton" << column + QStringList{"15", "rangeEntry"};
+        QTest::addRow("experiment page, verdict shown%s", on)
+            << panel << Setup::VerdictShown << "experimentPageButton"
+            << column + QStringList{"45", "rangeEntry", "verdictField"};
+        QTest::addRow("title page, verdict shown on the experiment page%s", on)
+            << panel << Setup::VerdictShown << "titlePageButton" << column;
+        QTest::addRow("questions page, verdict shown on the experiment page%s", on)
+            << panel << Setup::VerdictShown << "questionsPageButton" << column;
+    });
 }
 
 void TabOrderTest::tabGoesRoundThePageOnView()
 {
+    QFETCH(Panel, panel);
     QFETCH(Setup, setup);
     QFETCH(QString, pageButton);
     QFETCH(QStringList, order);
+    Start(panel);
     if (setup == Setup::VerdictShown)
         ShowVerdict(form_);
     QTest::mouseClick(static_cast<QPushButton*>(Control(form_, pageButton)), Qt::LeftButton);
     form_->closeButton->setFocus(Qt::OtherFocusReason);
-    QCOMPARE(QApplication::focusWidget(), form_->closeButton);
+    QCOMPARE(FocusedControl(form_), form_->closeButton);
 
     const int stops = static_cast<int>(order.size());
     QCOMPARE(Press(form_, stops, Qt::NoModifier), order.mid(1) << order.first());
@@ -134,7 +154,7 @@ void TabOrderTest::tabGoesRoundThePageOnView()
     QStringList escapedFrom;
     form_->OnKeyPress = [&](QObject*, char32_t& key) {
         if (key == toolkit::kEscape)
-            escapedFrom << NameOf(form_, QApplication::focusWidget());
+            escapedFrom << NameOf(form_, FocusedControl(form_));
     };
     for (const QString& name : order) {
         Control(form_, name)->setFocus(Qt::OtherFocusReason);
@@ -145,6 +165,7 @@ void TabOrderTest::tabGoesRoundThePageOnView()
 
 void TabOrderTest::hiddenControlsKeepTextAndChoiceAndComeBack()
 {
+    Start(Panel::Switching);
     ShowVerdict(form_);
     QTest::mouseClick(form_->theoryPageButton, Qt::LeftButton);
     form_->closeButton->setFocus(Qt::OtherFocusReason);

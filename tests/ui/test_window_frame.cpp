@@ -6,12 +6,15 @@
 #include "toolkit/application/message_box.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QProxyStyle>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 using namespace lab_test;
@@ -31,13 +34,15 @@ public:
     }
 };
 
-// The window states and sizes a widget goes through, as its events tell them.
+// The window states, sizes and raises a widget goes through, as its events tell them.
 class WindowChanges : public QObject {
 public:
     explicit WindowChanges(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
 
     QList<Qt::WindowStates> States;
     QList<QSize> Sizes;  // [px]
+    int Raises = 0;
+    qint64 ShortestRaiseGap = std::numeric_limits<qint64>::max();  // [ms] between two raises
 
 protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override
@@ -46,11 +51,18 @@ protected:
             States << widget_->windowState();
         else if (event->type() == QEvent::Resize)
             Sizes << static_cast<QResizeEvent*>(event)->size();
+        else if (event->type() == QEvent::ZOrderChange) {
+            if (Raises++ > 0)
+                ShortestRaiseGap = std::min(ShortestRaiseGap, sinceRaise_.restart());
+            else
+                sinceRaise_.start();
+        }
         return false;
     }
 
 private:
     QWidget* widget_;
+    QElapsedTimer sinceRaise_;
 };
 
 // The application's style for as long as it lives; the one before comes back afterwards.
@@ -86,6 +98,9 @@ private slots:
     void altF4EndsFromAnyControl();
     void statesAndResizesAreUndone_data();
     void statesAndResizesAreUndone();
+    void desktopIsToldBeforeTheShowAndWatchedAfter();
+    void coveredRaisesAtMostAFewTimesASecond_data();
+    void coveredRaisesAtMostAFewTimesASecond();
     void enterOrSpaceOnTheExitButtonEnds_data();
     void enterOrSpaceOnTheExitButtonEnds();
     void keysOfAMessageBoxAreNotPreviewed_data();
@@ -135,13 +150,28 @@ void WindowFrameTest::windowIsCentredByTheLiveScreenSize_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<QPoint>("placed");
     QTest::addColumn<QSize>("outer");
-    QTest::newRow("switched") << true << 1920 << 1080 << QPoint(0, 0) << QSize(1600, 900);
-    QTest::newRow("switch fails, larger") << false << 1920 << 1080 << QPoint(160, 90) << QSize(1600, 900);
-    QTest::newRow("odd difference rounds toward zero") << false << 1601 << 903 << QPoint(0, 1) << QSize(1600, 900);
+    QTest::addColumn<QRect>("workArea");   // [px] what the panels leave; not valid: the whole screen
+    QTest::addColumn<int>("framesBelow");  // [px] where the manager keeps every frame below a panel
+    QTest::newRow("switched") << true << 1920 << 1080 << QPoint(0, 0) << QSize(1600, 900) << QRect() << 0;
+    QTest::newRow("switch fails, larger")
+        << false << 1920 << 1080 << QPoint(160, 90) << QSize(1600, 900) << QRect() << 0;
+    QTest::newRow("odd difference rounds toward zero")
+        << false << 1601 << 903 << QPoint(0, 1) << QSize(1600, 900) << QRect() << 0;
     // A smaller screen gets the whole window, scaled down uniformly and centred on the axis it does not fill.
-    QTest::newRow("switch fails, smaller") << false << 1366 << 768 << QPoint(0, 0) << QSize(1365, 768);
-    QTest::newRow("switch fails, 4:3 panel") << false << 1024 << 768 << QPoint(0, 96) << QSize(1024, 576);
-    QTest::newRow("switch fails, narrower only") << false << 1440 << 1050 << QPoint(0, 120) << QSize(1440, 810);
+    QTest::newRow("switch fails, smaller") << false << 1366 << 768 << QPoint(0, 0) << QSize(1365, 768) << QRect() << 0;
+    QTest::newRow("switch fails, 4:3 panel")
+        << false << 1024 << 768 << QPoint(0, 96) << QSize(1024, 576) << QRect() << 0;
+    QTest::newRow("switch fails, narrower only")
+        << false << 1440 << 1050 << QPoint(0, 120) << QSize(1440, 810) << QRect() << 0;
+    // A smaller panel is scaled into what its task bar leaves, once the window is on view.
+    QTest::newRow("switch fails, smaller, task bar along the bottom")
+        << false << 1366 << 768 << QPoint(15, 0) << QSize(1336, 752) << QRect(0, 0, 1366, 752) << 0;
+    // Switched, but under a panel along the top that no frame may cover, the bottom would be off the screen:
+    // the window goes scaled into the rest, once the manager has kept it below the panel.
+    QTest::newRow("switched, below a panel no frame may cover")
+        << true << 1920 << 1080 << QPoint(24, 27) << QSize(1552, 873) << QRect(0, 27, 1600, 873) << 27;
+    QTest::newRow("switched, panel along the top that frames may cover")
+        << true << 1920 << 1080 << QPoint(0, 0) << QSize(1600, 900) << QRect(0, 27, 1600, 873) << 0;
 }
 
 void WindowFrameTest::windowIsCentredByTheLiveScreenSize()
@@ -151,10 +181,19 @@ void WindowFrameTest::windowIsCentredByTheLiveScreenSize()
     QFETCH(int, height);
     QFETCH(QPoint, placed);
     QFETCH(QSize, outer);
-    LabWindow* form = StartLab({.Size = {width, height}, .Switches = switches});
-    QCOMPARE(form->frameGeometry().topLeft(), placed);
-    QCOMPARE(form->OuterSize(), outer);
-    QCOMPARE(form->size(), outer);
+    QFETCH(QRect, workArea);
+    QFETCH(int, framesBelow);
+    LabWindow* form =
+        StartLab({.Size = {width, height}, .Switches = switches}, {.WorkArea = workArea, .FramesBelow = framesBelow});
+    QTRY_COMPARE(form->frameGeometry().topLeft(), placed);
+    QTRY_COMPARE(form->OuterSize(), outer);
+    // Scaled at the first show, the client area fills the outer size until the frame is known.
+    if (framesBelow == 0)
+        QCOMPARE(form->size(), outer);
+    // Scaled once, and never larger: however long the desktop is then left alone, nothing changes.
+    QTest::qWait(3 * toolkit::PlainDesktopIntegration::kQuietTime.count());
+    QCOMPARE(form->frameGeometry(), QRect(placed, outer));
+    QVERIFY(form->OuterSize().width() <= 1600 && form->OuterSize().height() <= 900);
     QCOMPARE(form->Client()->size().expandedTo(form->Client()->minimumSize()), form->Client()->size());
     QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(form->windowTitle(), QStringLiteral("Лабораторные работы "));
@@ -266,14 +305,19 @@ void WindowFrameTest::escapeClosesAndStillReachesTheFocusedControl()
 void WindowFrameTest::altF4EndsFromAnyControl_data()
 {
     QTest::addColumn<bool>("inRangeEntry");
-    QTest::newRow("exit button") << false;
-    QTest::newRow("range entry") << true;
+    QTest::addColumn<bool>("windowTakesKey");
+    QTest::newRow("exit button") << false << true;
+    QTest::newRow("range entry") << true << true;
+    // Where the system turns Alt+F4 into a close itself (Windows), a key that reaches the window is not a close.
+    QTest::newRow("exit button, the system takes the key") << false << false;
+    QTest::newRow("range entry, the system takes the key") << true << false;
 }
 
 void WindowFrameTest::altF4EndsFromAnyControl()
 {
     QFETCH(bool, inRangeEntry);
-    LabWindow* form = StartLab();
+    QFETCH(bool, windowTakesKey);
+    LabWindow* form = StartLab({}, {.TakesAltF4 = windowTakesKey});
     QWidget* control = form->closeButton;
     if (inRangeEntry) {
         form->showPage(form->experimentPage);
@@ -284,7 +328,7 @@ void WindowFrameTest::altF4EndsFromAnyControl()
     bool previewed = false;
     form->OnKeyPress = [&previewed](QObject*, char32_t&) { previewed = true; };
     QTest::keyClick(control, Qt::Key_F4, Qt::AltModifier);
-    QVERIFY(toolkit::Application.Terminated());
+    QCOMPARE(toolkit::Application.Terminated(), windowTakesKey);
     QVERIFY(!previewed);
     QCOMPARE(form->rangeEntry->text(), QString());
 }
@@ -295,17 +339,20 @@ void WindowFrameTest::statesAndResizesAreUndone_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("minimised") << int(Qt::WindowMinimized) << QSize();
-    QTest::newRow("maximised") << int(Qt::WindowMaximized) << QSize();
-    QTest::newRow("full screen") << int(Qt::WindowFullScreen) << QSize();
-    QTest::newRow("resized smaller") << int(Qt::WindowNoState) << QSize(800, 600);
-    QTest::newRow("resized larger") << int(Qt::WindowNoState) << QSize(1700, 1000);
+    QTest::addColumn<QPoint>("movedTo");  // [px] where the frame is moved; the state or size is changed otherwise
+    QTest::newRow("minimised") << int(Qt::WindowMinimized) << QSize() << QPoint();
+    QTest::newRow("maximised") << int(Qt::WindowMaximized) << QSize() << QPoint();
+    QTest::newRow("full screen") << int(Qt::WindowFullScreen) << QSize() << QPoint();
+    QTest::newRow("resized smaller") << int(Qt::WindowNoState) << QSize(800, 600) << QPoint();
+    QTest::newRow("resized larger") << int(Qt::WindowNoState) << QSize(1700, 1000) << QPoint();
+    QTest::newRow("moved away") << int(Qt::WindowNoState) << QSize() << QPoint(200, 150);
 }
 
 void WindowFrameTest::statesAndResizesAreUndone()
 {
     QFETCH(int, state);
     QFETCH(QSize, size);
+    QFETCH(QPoint, movedTo);
     LabWindow* form = StartLab();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     const QSize fixed = form->size();
@@ -315,12 +362,76 @@ void WindowFrameTest::statesAndResizesAreUndone()
     // As a window manager does it: past the size limits that Qt keeps to when the program itself resizes.
     if (size.isValid())
         form->windowHandle()->resize(size);
+    else if (!movedTo.isNull())
+        form->windowHandle()->setFramePosition(movedTo);
     else
         form->windowHandle()->setWindowStates(Qt::WindowStates(state));
-    QTRY_VERIFY(size.isValid() ? changes.Sizes.contains(size) : changes.States.contains(Qt::WindowStates(state)));
+    QTRY_VERIFY(size.isValid()          ? changes.Sizes.contains(size)
+                    : !movedTo.isNull() ? form->frameGeometry().topLeft() == movedTo
+                                        : changes.States.contains(Qt::WindowStates(state)));
     QTRY_COMPARE(form->windowState(), Qt::WindowNoState);
     QTRY_COMPARE(form->size(), fixed);
+    QTRY_COMPARE(form->frameGeometry().topLeft(), QPoint(0, 0));
     QVERIFY(form->isVisible());
+}
+
+// The desktop learns what the window is before it shows, is asked to put it over the display, and is watched for
+// what happens to it from the show on; later starts learn of the window once it is on view.
+void WindowFrameTest::desktopIsToldBeforeTheShowAndWatchedAfter()
+{
+    CreateLab();
+    RecordingDesktop::State& desktop = LabDesktop();
+    QVERIFY(desktop.Descriptions >= 1);
+    QCOMPARE(desktop.Places.size(), 0u);
+    QTimer::singleShot(0, labWindow, [] { labWindow->Close(); });
+    toolkit::Application.Run();
+    QCOMPARE(desktop.DescribedShown, 0);
+    QCOMPARE(desktop.Places.size(), 1u);
+    QCOMPARE(desktop.Places[0], QPoint(0, 0));
+    QCOMPARE(desktop.KeepAbove, std::optional<bool>(true));
+    QCOMPARE(desktop.Announced, 1);
+    QVERIFY(desktop.ShownWhenAnnounced);
+}
+
+// Each time an ordinary window comes over it the window raises itself, but however often that is, no more
+// than four times a second (a window that raises itself over every other would otherwise fight it at full
+// speed); never over one of its own message boxes.
+void WindowFrameTest::coveredRaisesAtMostAFewTimesASecond_data()
+{
+    QTest::addColumn<int>("reports");      // how often the desktop reports the window covered
+    QTest::addColumn<int>("interval");     // [ms] between two reports
+    QTest::addColumn<bool>("messageBox");  // a message box of the program's own is on view
+    QTest::addColumn<int>("fewest");       // raises
+    QTest::addColumn<int>("most");
+    QTest::newRow("covered once") << 1 << 0 << false << 1 << 1;
+    QTest::newRow("twice, a second apart") << 2 << 1000 << false << 2 << 2;
+    QTest::newRow("50 times in a second") << 50 << 20 << false << 4 << 7;
+    QTest::newRow("50 times at once") << 50 << 0 << false << 2 << 2;
+    QTest::newRow("with a message box on view") << 5 << 100 << true << 0 << 0;
+}
+
+void WindowFrameTest::coveredRaisesAtMostAFewTimesASecond()
+{
+    QFETCH(int, reports);
+    QFETCH(int, interval);
+    QFETCH(bool, messageBox);
+    QFETCH(int, fewest);
+    QFETCH(int, most);
+    LabWindow* form = StartLab();
+    std::optional<QMessageBox> box;
+    if (messageBox) {
+        box.emplace(QMessageBox::NoIcon, QString(), QStringLiteral("Не введен результат!"), QMessageBox::Ok);
+        box->show();
+    }
+    const WindowChanges changes(form);
+    for (int report = 0; report < reports; ++report) {
+        emit toolkit::Desktop().Covered();
+        QTest::qWait(interval);
+    }
+    // Long enough for a raise held back to be made.
+    QTest::qWait(600);
+    QVERIFY2(changes.Raises >= fewest && changes.Raises <= most, qPrintable(QString::number(changes.Raises)));
+    QVERIFY2(changes.ShortestRaiseGap >= 240, qPrintable(QString::number(changes.ShortestRaiseGap)));
 }
 
 void WindowFrameTest::enterOrSpaceOnTheExitButtonEnds_data()

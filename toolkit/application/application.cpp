@@ -6,15 +6,11 @@
 #include "toolkit/application/form.h"
 #include "toolkit/application/qt_translation.h"
 #include "toolkit/controls/caption_style.h"
+#include "toolkit/platform/desktop_integration.h"
 #include "toolkit/platform/display_watcher.h"
 #include "toolkit/platform/termination_signals.h"
-#if defined(_WIN32)
-#include "toolkit/platform/windows_instance.h"
-#else
+#if !defined(_WIN32)
 #include "toolkit/platform/fontconfig_warm_up.h"
-#include "toolkit/platform/wayland_session.h"
-#include "toolkit/platform/x11_instance.h"
-#include "toolkit/platform/x11_session.h"
 #endif
 
 #include <QApplication>
@@ -65,44 +61,23 @@ void ResolveSansFaces()
     messageFont.setPixelSize(12);  // [px] Qt's own default, 9 pt at 96 DPI
     QApplication::setFont(messageFont);
 }
+#endif
 
-// Qt picks a platform by its build's own order. An X display, Xwayland's too, keeps the window on top and places
-// it, and is where the display can switch: the window goes on X11 wherever there is one, on Wayland only where
-// there is none.
-void ChoosePlatform()
+// Qt aborts with a core dump when its platform cannot connect; find that out first and end plainly. Then claim
+// the desktop: a second start brings the first one's window to the front and ends with exit code 0 before it has
+// read or switched anything.
+void ClaimDesktop()
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "wayland");
-}
-
-// Qt aborts with a core dump when its X11 or Wayland platform cannot connect; find that out first and end
-// plainly. Then claim the display: a second start brings the first one's window to the front and ends with
-// exit code 0 before it has read or switched anything.
-void CheckDisplay()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty() || platform.startsWith("xcb")) {
-        if (!x11::DisplayReachable()) {
-            std::fprintf(stderr, "%s: no X display to show the window on (is DISPLAY set?)\n", kProgramName);
-            std::exit(1);
-        }
-        if (!x11::ClaimDisplay(kProgramName))
-            std::exit(0);
-    } else if (platform.startsWith("wayland")) {
-        if (!wayland::DisplayReachable()) {
-            std::fprintf(stderr, "%s: no Wayland display to show the window on (is the compositor running?)\n",
-                         kProgramName);
-            std::exit(1);
-        }
-        if (!wayland::ClaimDisplay(kProgramName))
-            std::exit(0);
+    ChooseQtPlatform();
+    DesktopIntegration& desktop = Desktop();
+    switch (desktop.ClaimSession(kProgramName)) {
+    case DesktopIntegration::Claim::Taken: break;
+    case DesktopIntegration::Claim::HeldByAnother: std::exit(0);
+    case DesktopIntegration::Claim::NoDisplay:
+        std::fprintf(stderr, "%s: %s\n", kProgramName, desktop.NoDisplayReason());
+        std::exit(1);
     }
 }
-#endif
 
 // Wakes a waiting event loop when a timer it started fires; the timer event itself needs no handling.
 class WakeUp : public QObject {
@@ -133,14 +108,8 @@ void TApplication::Initialize()
 #if !defined(_WIN32)
         // Ends with this block, before the first font is looked up.
         FontconfigWarmUp fontconfig;
-        ChoosePlatform();
-        CheckDisplay();
-#else
-        // A second start in the session brings the first one's window to the front and ends before it has read
-        // or switched anything.
-        if (!windows::ClaimSession(kProgramName))
-            std::exit(0);
 #endif
+        ClaimDesktop();
         // The program reads no command line: Qt gets only a program name.
         static int argc = 1;
         static char* argv[] = {kProgramName, nullptr};
@@ -184,12 +153,7 @@ void TApplication::Run()
         return;
     if (!terminated_) {
         mainForm_->ShowFirstTime();
-#if defined(_WIN32)
-        windows::AnnounceWindow(mainForm_->winId());
-#else
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            x11::AnnounceWindow(mainForm_->winId());
-#endif
+        Desktop().AnnounceWindow(*mainForm_);
     }
     // An exit requested outside the loop would be forgotten by exec(), and a later modal loop would return at
     // once: end a loop that must not run through the queue instead.

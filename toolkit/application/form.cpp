@@ -2,70 +2,56 @@
 // TForm on a top-level QWidget holding a QScrollArea.
 #include "toolkit/application/form.h"
 
+#include "toolkit/application/scaled_view.h"
 #include "toolkit/application/screen.h"
 #include "toolkit/controls/clipping.h"
 #include "toolkit/controls/image.h"
 #include "toolkit/controls/typed_character.h"
+#include "toolkit/platform/desktop_integration.h"
 #include "toolkit/values/colors.h"
-#if defined(_WIN32)
-#include "toolkit/platform/windows_window_style.h"
-#else
-#include "toolkit/platform/x11_session.h"
-#include "toolkit/platform/x11_window_hints.h"
-#endif
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGraphicsProxyWidget>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace toolkit {
 
 namespace {
 
-// The part of a screen of `screen` [px] that the panels along its edges leave. Qt's screen may still have the
-// size from before a switch; the panels are what it adds.
-QRect WorkArea(const QSize& screen)
+// However often another window comes over the form, it raises itself no more often than this: a window that keeps
+// raising itself over every other (an on-screen keyboard of a kind that does not say it stays above) and the form
+// then take turns at most a few times a second instead of fighting at full speed.
+constexpr std::chrono::milliseconds kRaiseInterval{250};
+
+// Moves the focus from the focused control of `root`'s window to the next (or previous) control of `root` that
+// Tab stops at, round from the last to the first; false where none does. Qt's own walk of the focus chain takes
+// every visible control, also those that nothing of shows.
+bool FocusNextTabStop(QWidget* root, bool next)
 {
-    QRect work(QPoint(0, 0), screen);
-    if (const QScreen* qtScreen = QGuiApplication::primaryScreen()) {
-        const QRect whole = qtScreen->geometry();
-        const QRect available = qtScreen->availableGeometry();
-        work -= QMargins(available.left() - whole.left(), available.top() - whole.top(),
-                         whole.right() - available.right(), whole.bottom() - available.bottom());
+    QWidget* const window = root->window();
+    QWidget* const from = window->focusWidget() ? window->focusWidget() : root;
+    for (QWidget* widget = from;;) {
+        widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+        if (widget == from)
+            return false;
+        if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() &&
+            widget->window() == window && root->isAncestorOf(widget) && widget->isVisibleTo(root) &&
+            !widget->focusProxy() && !ClippedAway(*widget)) {
+            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
     }
-    return work;
 }
-
-#if defined(_WIN32)
-// Of fixed size: the title bar with its close box only, and no sizing border. It is made a tool window by its
-// style (windows::MarkToolWindow).
-constexpr Qt::WindowFlags kToolFrame = Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-    Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-#else
-// The window manager is told it is a fixed tool window by its hints (x11::MarkFixedToolWindow).
-constexpr Qt::WindowFlags kToolFrame =
-    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-#endif
-
-// How long a window manager may take to tell the frame it will put around the window, and to map it.
-constexpr std::chrono::milliseconds kFrameExtentsTimeout{500};
-constexpr std::chrono::milliseconds kMapCheckInterval{20};
-constexpr int kMapChecks = 100;
-constexpr int kSteadyChecks = 3;  // checks in a row with the same frame before it is taken as the manager's
 
 }  // namespace
 
-TForm::TForm() : QWidget(nullptr, kToolFrame), scrollArea_(new QScrollArea(this)), client_(new QWidget)
+TForm::TForm() : QWidget(nullptr, Desktop().ToolWindowFlags()), scrollArea_(new QScrollArea(this)), client_(new QWidget)
 {
     setBackgroundRole(clWindow);
     client_->setBackgroundRole(clWindow);
@@ -78,6 +64,12 @@ TForm::TForm() : QWidget(nullptr, kToolFrame), scrollArea_(new QScrollArea(this)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scrollArea_);
     qApp->installEventFilter(this);
+    raiseHold_.setSingleShot(true);
+    raiseHold_.setInterval(kRaiseInterval);
+    connect(&raiseHold_, &QTimer::timeout, this, [this] {
+        if (std::exchange(raisePending_, false))
+            RaiseWhenCovered();
+    });
 }
 
 TForm::~TForm() = default;
@@ -101,15 +93,7 @@ void TForm::HandleNeeded()
 
 void TForm::DescribeToWindowManager()
 {
-#if defined(_WIN32)
-    windows::MarkToolWindow(winId());
-#else
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        // openbox works out the frame from the window type: the type goes first.
-        x11::MarkFixedToolWindow(winId());
-        x11::RequestFrameExtents(winId());
-    }
-#endif
+    Desktop().DescribeToolWindow(*this);
     described_ = true;
 }
 
@@ -172,30 +156,25 @@ void TForm::ScaleIntoSmallScreen(const QSize& screen)
 {
     if (!outerSize_.isValid() || (screen.width() >= outerSize_.width() && screen.height() >= outerSize_.height()))
         return;
-    ScaleInto(WorkArea(screen));
+    ScaleInto(Desktop().WorkArea(screen));
 }
 
 void TForm::ScaleInto(const QRect& work)
 {
-    scale_ = std::min(static_cast<double>(work.width()) / outerSize_.width(),
-                      static_cast<double>(work.height()) / outerSize_.height());
+    const double scale = ScaledView::ScaleFor(outerSize_, work);
+    if (scale_ != 1.0 || scale >= 1.0)
+        return;
+    scale_ = scale;
     outerSize_ = QSize(static_cast<int>(outerSize_.width() * scale_), static_cast<int>(outerSize_.height() * scale_));
     fitArea_ = work;
-
-    // Qt 6.4 draws widgets at a scale factor below 1 unscaled, cut off at their scaled bounds: the client area
-    // goes into a scene that is drawn smaller instead.
-    auto* scene = new QGraphicsScene(this);
-    auto* view = new QGraphicsView(scene, this);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    view->setTransform(QTransform::fromScale(scale_, scale_));
-    view->setBackgroundRole(clWindow);
     scrollArea_->takeWidget();
-    scene->addWidget(client_);
+    auto* view = new ScaledView(
+        client_, scale_, [this](bool next) { return FocusNextTabStop(client_, next); }, this);
     delete layout()->replaceWidget(scrollArea_, view);
     scrollArea_->hide();
+    // Put into a window on view, the view would show only once the events waiting have been handled, and could
+    // not take the focus before.
+    view->show();
     view->setFocus();
 }
 
@@ -220,85 +199,21 @@ void TForm::ShowFirstTime()
     ScaleIntoSmallScreen(screen);
 
     HandleNeeded();
-    QMargins frame;
-#if defined(_WIN32)
-    // Windows knows the frame before the window shows.
-    frame = windows::VisibleFrame(winId());
-#else
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        frame = x11::FrameExtents(winId(), kFrameExtentsTimeout).value_or(QMargins());
-#endif
+    DesktopIntegration& desktop = Desktop();
+    const QMargins frame = desktop.FrameBeforeShow(*this);
     FitClientToOuterSize(frame);
     placed_ = PlacedPosition(screen);
-#if defined(_WIN32)
-    // Qt's own frame position assumes invisible borders that not every desktop has: the client area is placed
-    // inside the frame Windows draws instead.
-    setGeometry(QRect(placed_ + QPoint(frame.left(), frame.top()), size()));
-#else
-    move(placed_);
-#endif
+    desktop.Place(*this, placed_, frame);
     FocusFirstTabStop();
-#if !defined(_WIN32)
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        x11::WindowReports reports;
-        // fvwm keeps no window above others, and fluxbox lets a later window go over this one. Without a window
-        // manager nothing keeps it above others, as ever: a second start brings it to the front.
-        _XDisplay* const display = x11::SharedConnection();
-        if ((windowFlags() & Qt::WindowStaysOnTopHint) && display != nullptr && x11::WindowManagerRunning(display))
-            reports.Covered = [this] { RaiseOverCoveringWindow(); };
-        // mutter may change the frame after its first answer; Qt reads the new one once it has seen the change.
-        reports.FrameChanged = [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { TakeFrame(); }, Qt::QueuedConnection);
-        };
-        windowWatch_ = x11::WatchWindow(winId(), std::move(reports));
-    }
-#endif
+    connect(&desktop, &DesktopIntegration::Covered, this, &TForm::RaiseWhenCovered, Qt::UniqueConnection);
+    // mutter may change the frame after its first answer; Qt reads the new one once it has seen the change.
+    connect(&desktop, &DesktopIntegration::FrameChanged, this, &TForm::FollowDesktop, Qt::UniqueConnection);
+    connect(&desktop, &DesktopIntegration::GeometryChanged, this, &TForm::FollowDesktop, Qt::UniqueConnection);
+    desktop.Watch(*this, windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     show();
     // Without a window manager nobody else gives the window the keyboard focus, and xfwm4 gives none to a tool
     // window by itself.
     activateWindow();
-#if !defined(_WIN32)
-    // Once the manager has framed and placed the window, and again once it has answered the move back, if one
-    // was asked for. Windows draws the frame itself and places the window where it is asked to.
-    SettleFrame([this] {
-        TakeFrame();
-        if (frameGeometry() != geometry())
-            SettleFrame([this] { KeepClientOnScreen(); });
-    });
-#endif
-}
-
-void TForm::SettleFrame(std::function<void()> settled)
-{
-    // Some window managers never answer the frame request, and after a state the window undid they put the
-    // frame back where they like: once the frame has stayed the same for a few checks, or none has come in time.
-    auto* check = new QTimer(this);
-    check->setInterval(kMapCheckInterval);
-    QObject::connect(check, &QTimer::timeout, this,
-                     [this, check, settled = std::move(settled), checks = 0, steady = 0, last = QRect()]() mutable {
-                         const QRect outer = frameGeometry();
-                         steady = outer == last ? steady + 1 : 0;
-                         last = outer;
-                         const bool framed = outer != geometry();
-                         if (!(framed && steady >= kSteadyChecks) && ++checks < kMapChecks)
-                             return;
-                         check->deleteLater();
-                         settled();
-                     });
-    check->start();
-}
-
-QRect TForm::ClientOnScreen() const
-{
-#if !defined(_WIN32)
-    // Qt takes a move it asked for as done, also when the window manager refused it.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (const std::optional<QRect> shown = x11::WindowOnScreen(winId()))
-            return *shown;
-    }
-#endif
-    return geometry();
 }
 
 QMargins TForm::FrameMargins() const
@@ -309,15 +224,26 @@ QMargins TForm::FrameMargins() const
             outer.bottom() - client.bottom()};
 }
 
-void TForm::TakeFrame()
+void TForm::FollowDesktop()
 {
-    const QRect outer = frameGeometry();
+    if (!isVisible())
+        return;
     // Qt may measure the frame before the manager has put the window into it, with the client outside it; a
-    // frame always holds its client.
-    if (outer.size() != outerSize_ && outer.contains(geometry()))
+    // frame always holds its client. A new size is looked at once the window system has answered it.
+    const QRect outer = frameGeometry();
+    if (outer.size() != outerSize_ && outer.contains(geometry())) {
+        const QSize before = size();
         FitClientToOuterSize(FrameMargins());
-    if (outer.topLeft() != placed_)
-        move(placed_);
+        if (size() != before)
+            return;
+    }
+    // The manager answers the move back with another change, or refuses it; a refused move is not asked again.
+    if (frameGeometry().topLeft() != placed_ && !std::exchange(placeAsked_, true)) {
+        Desktop().Place(*this, placed_, FrameMargins());
+        return;
+    }
+    placeAsked_ = false;
+    KeepClientOnScreen();
 }
 
 void TForm::KeepClientOnScreen()
@@ -326,34 +252,46 @@ void TForm::KeepClientOnScreen()
     // would be off the screen. Drawn smaller, the whole window fits into what the panels leave.
     const DisplaySize display = Screen.Size();
     const QSize screen(display.Width, display.Height);
-    if (scale_ != 1.0 || QRect(QPoint(0, 0), screen).contains(ClientOnScreen()))
+    DesktopIntegration& desktop = Desktop();
+    if (scale_ != 1.0 || QRect(QPoint(0, 0), screen).contains(desktop.ClientOnScreen(*this)))
         return;
     QWidget* const focused = client_->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
     const QMargins frame = FrameMargins();
-    ScaleInto(WorkArea(screen));
+    ScaleInto(desktop.WorkArea(screen));
     FitClientToOuterSize(frame);
     placed_ = PlacedPosition(screen);
-    move(placed_);
+    desktop.Place(*this, placed_, frame);
     if (focused != nullptr)
         focused->setFocus(Qt::OtherFocusReason);
 }
 
+bool TForm::event(QEvent* event)
+{
+    // Qt writes what it says of a native window anew when it makes one: the form's description follows.
+    if (event->type() == QEvent::WinIdChange && described_)
+        DescribeToWindowManager();
+    return QWidget::event(event);
+}
+
 void TForm::changeEvent(QEvent* event)
 {
-    // A fixed window is neither minimised, maximised nor full screen, whatever a window manager offers.
+    // A fixed window is neither minimised, maximised nor full screen, whatever a window manager offers. Where
+    // the manager then moves it, the desktop reports the change and the window goes back to its place.
     if (event->type() == QEvent::WindowStateChange && windowState() != Qt::WindowNoState && isVisible()) {
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                setWindowState(Qt::WindowNoState);
-#if !defined(_WIN32)
-                // Windows puts the window back where it was by itself.
-                SettleFrame([this] { TakeFrame(); });
-#endif
-            },
-            Qt::QueuedConnection);
+            this, [this] { setWindowState(Qt::WindowNoState); }, Qt::QueuedConnection);
     }
     QWidget::changeEvent(event);
+}
+
+void TForm::RaiseWhenCovered()
+{
+    if (raiseHold_.isActive()) {
+        raisePending_ = true;
+        return;
+    }
+    RaiseOverCoveringWindow();
+    raiseHold_.start();
 }
 
 void TForm::RaiseOverCoveringWindow()
@@ -402,14 +340,12 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     if (!widget || !OwnsFocused(widget))
         return false;
     const auto& keyEvent = *static_cast<QKeyEvent*>(event);
-#if !defined(_WIN32)
     // Alt+F4 closes the window where no window manager takes the key first (i3, fvwm, none at all); on Windows
     // the system turns it into a close itself.
-    if (keyEvent.key() == Qt::Key_F4 && keyEvent.modifiers() == Qt::AltModifier) {
+    if (keyEvent.key() == Qt::Key_F4 && keyEvent.modifiers() == Qt::AltModifier && Desktop().WindowTakesAltF4()) {
         close();
         return true;
     }
-#endif
     if (!KeyPreview || !OnKeyPress)
         return false;
     const std::optional<char32_t> typed = TypedCharacter(keyEvent);
@@ -422,18 +358,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
 
 bool TForm::focusNextPrevChild(bool next)
 {
-    // Qt's own walk of the focus chain takes every visible control, also those that nothing of shows.
-    QWidget* const from = focusWidget() ? focusWidget() : this;
-    for (QWidget* widget = from;;) {
-        widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain();
-        if (widget == from)
-            return false;
-        if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() && widget->window() == this &&
-            widget->isVisibleTo(this) && !widget->focusProxy() && !ClippedAway(*widget)) {
-            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
+    return FocusNextTabStop(this, next);
 }
 
 }  // namespace toolkit

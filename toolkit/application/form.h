@@ -5,13 +5,12 @@
 // With KeyPreview on, every typed character reaches OnKeyPress before the focused control.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <utility>
 
-class QAbstractNativeEventFilter;
 class QScrollArea;
 
 namespace toolkit {
@@ -58,6 +57,7 @@ public:
     void ShowFirstTime();
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -68,43 +68,45 @@ protected:
 private:
     QPoint PlacedPosition(const QSize& screen) const;
     void FitClientToOuterSize(const QMargins& frame);
-    // Watches the frame until the window manager has stopped changing it, then calls `settled`.
-    void SettleFrame(std::function<void()> settled);
     // The frame's left, top, right and bottom widths [px] as Qt knows them now.
     QMargins FrameMargins() const;
-    // Fits the client area to the frame the window manager has given the window, and puts the frame back at
-    // the position of the first show.
-    void TakeFrame();
+    // Once the desktop has gone quiet after a change: fits the client area to the frame the window manager has
+    // given the window, puts the frame back at the position of the first show, and where the window manager
+    // keeps the client area running off the screen, draws it scaled down into the work area (ScaleInto).
+    void FollowDesktop();
     // Where the window manager has kept the window where its client area runs off the screen, draws it scaled
-    // down into the screen's work area (ScaleInto).
+    // down into the screen's work area.
     void KeepClientOnScreen();
-    // The client area's place on the screen [px] as the window system has it.
-    QRect ClientOnScreen() const;
     // On a screen smaller than the outer size, draws the client area scaled down uniformly so that the whole
     // window fits into the screen's work area, where it is then centred; the layout stays as it is.
     void ScaleIntoSmallScreen(const QSize& screen);
     // Draws the client area scaled down uniformly so that the outer size fits into `work` [px], where the window
-    // is then centred.
+    // is then centred; once only, and never larger.
     void ScaleInto(const QRect& work);
     // Whether `widget` is the focused control of this form (not of a message box).
     bool OwnsFocused(const QWidget* widget) const;
     void FocusFirstTabStop();
-    // Tells the window manager what kind of window the form's native window is and asks it for the frame.
+    // Tells the desktop what kind of window the form's native window is and asks it for the frame.
     void DescribeToWindowManager();
-    // Of a form that stays on top, once another window has come over it: raises it again, unless one of the
-    // program's own windows (a message box) is on view, which the window manager keeps above it.
+    // Of a form that stays on top, once an ordinary window has come over it: raises it again, at most a few
+    // times a second however often that happens.
+    void RaiseWhenCovered();
+    // Raises the form, unless one of the program's own windows (a message box) is on view, which the window
+    // manager keeps above it.
     void RaiseOverCoveringWindow();
 
     QScrollArea* scrollArea_;
     QWidget* client_;
     TPosition position_ = TPosition::poDesigned;
     QSize outerSize_;
-    double scale_ = 1.0;      // device pixels per layout pixel of the client area
-    QRect fitArea_;           // [px] the work area the scaled window is centred in
-    QPoint placed_;           // [px] where the frame's top-left corner was put at the first show
-    bool described_ = false;  // the window manager has been told about the native window as it is now
-    std::unique_ptr<QAbstractNativeEventFilter> windowWatch_;  // what the window system tells of the window
-    std::function<void()> endProgram_;                         // of the main form: what its Close does
+    double scale_ = 1.0;                // device pixels per layout pixel of the client area
+    QRect fitArea_;                     // [px] the work area the scaled window is centred in
+    QPoint placed_;                     // [px] where the frame's top-left corner was put at the first show
+    bool described_ = false;            // the window manager has been told about the native window as it is now
+    bool placeAsked_ = false;           // the frame was asked back to its place, and has not been seen there since
+    QTimer raiseHold_;                  // runs for the time after a raise in which no other raise is made
+    bool raisePending_ = false;         // covered again while raiseHold_ ran
+    std::function<void()> endProgram_;  // of the main form: what its Close does
 };
 
 }  // namespace toolkit

@@ -206,25 +206,6 @@ void RequestFrameExtents(unsigned long window)
     askedWindow = window;
 }
 
-std::optional<QRect> WindowOnScreen(unsigned long window)
-{
-    Display* display = SharedConnection();
-    if (display == nullptr) {
-        return std::nullopt;
-    }
-    ErrorTrap trap(display);
-    XWindowAttributes attributes{};
-    int x = 0;
-    int y = 0;
-    Window child = 0;
-    if (XGetWindowAttributes(display, window, &attributes) == 0 ||
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) == 0 ||
-        trap.Caught()) {
-        return std::nullopt;
-    }
-    return QRect(x, y, attributes.width, attributes.height);
-}
-
 std::optional<QMargins> FrameExtents(unsigned long window, std::chrono::milliseconds timeout)
 {
     using Clock = std::chrono::steady_clock;

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Small Xlib helpers for the form and the display backend: the toolkit's own connection to the X server, whether
-// a window manager runs, the frame extents it will give a window, and a guard that keeps X errors from ending
-// the process.
+// Small Xlib helpers for the desktop integration and the display backend: the toolkit's own connection to the X
+// server, whether a window manager runs, the frame extents it will give a window, and a guard that keeps X errors
+// from ending the process.
 // Xlib's own headers stay out of this file: their macros (None, Bool, Status) and their `Screen` typedef
 // clash with the toolkit's names.
 #pragma once
 
 #include <QMargins>
-#include <QRect>
 
 #include <chrono>
 #include <optional>
@@ -19,13 +18,14 @@ namespace toolkit::x11 {
 
 // The toolkit's connection to the X server named by $DISPLAY, opened at the first call for that name and kept
 // for the life of the process; nullptr when the server cannot be reached. The display claim, the display
-// backend, the window hints, the frame-extents request and the announcement of the window all go through it:
+// backend, the frame-extents request and the announcement of the window all go through it:
 // a connection apiece would cost the start a setup exchange with the server each (0.2-0.7 ms here). Sharing
 // is sound because only the main thread uses Xlib, error traps are per connection and nest, and the one user
 // that reads events, the frame-extents wait, takes only the PropertyNotify events of the window it asked about.
 // It is never closed: the claim must last as long as the process, and when the server has gone, closing would
-// write to the dead server from inside exit(). Apart from it stay Qt's own connection and the watcher's (a
-// forked process cannot use its parent's).
+// write to the dead server from inside exit(). Apart from it stay Qt's own connection, which carries what is said
+// of the form's window and heard of it (x11_window_hints.h), and the watcher's (a forked process cannot use its
+// parent's).
 _XDisplay* SharedConnection();
 
 // Xlib learns the screen's size in pixels and millimetres when a connection opens and keeps it, and no request
@@ -50,10 +50,6 @@ void RequestFrameExtents(unsigned long window);
 // unless it has come already. The margins are the frame's left, top, right and bottom widths [px]; nothing when
 // nothing was asked, or no answer came in time.
 std::optional<QMargins> FrameExtents(unsigned long window, std::chrono::milliseconds timeout);
-
-// Where `window`'s own area lies on the screen [px] as the X server has it now; nothing when the server cannot be
-// reached or the window does not exist.
-std::optional<QRect> WindowOnScreen(unsigned long window);
 
 // The values of `window`'s format-32 property `property` of type `type`, at most `length` of them; none when the
 // window lacks it or it has another type or format.

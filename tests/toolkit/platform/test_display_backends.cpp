@@ -143,6 +143,37 @@ QString RunningManagerName(Display* display)
     return name;
 }
 
+// A form whose native window a test can have Qt make anew.
+class NativeWindowRemade : public toolkit::TForm {
+public:
+    using QWidget::create;
+    using QWidget::destroy;
+};
+
+// The functions field of `window`'s Motif hints, or -1 without them.
+long MotifFunctions(Display* display, Window window)
+{
+    if (const auto* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        XSync(qt->display(), False);
+    }
+    const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    long functions = -1;
+    if (XGetWindowProperty(display, window, motif, 0, 5, False, motif, &type, &format, &count, &remaining, &data) ==
+            Success &&
+        format == 32 && count >= 2) {
+        functions = reinterpret_cast<const long*>(data)[1];
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return functions;
+}
+
 QStringList WindowTypes(Display* display, Window window)
 {
     if (const auto* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
@@ -501,17 +532,23 @@ private slots:
     }
 
     // The form's window is a tool window whether it stays on top from before its native window was made or from
-    // after, when Qt writes the window's type anew: a utility window, under openbox and xfwm4 a toolbar first.
+    // after, when Qt writes the window's type anew, and after Qt has set its flags again by itself or made its
+    // native window anew: a utility window, under openbox and xfwm4 a toolbar first, that can be moved and
+    // closed and nothing else.
     void formWindowIsToolWindow_data()
     {
         QTest::addColumn<bool>("stayOnTopAfterWindow");
-        QTest::newRow("stay on top before the window") << false;
-        QTest::newRow("stay on top after the window") << true;
+        QTest::addColumn<int>("rewrite");  // 0: none; 1: Qt sets the flags again; 2: Qt makes the native window anew
+        QTest::newRow("stay on top before the window") << false << 0;
+        QTest::newRow("stay on top after the window") << true << 0;
+        QTest::newRow("flags set again by Qt") << false << 1;
+        QTest::newRow("native window made anew") << false << 2;
     }
     void formWindowIsToolWindow()
     {
         QFETCH(bool, stayOnTopAfterWindow);
-        toolkit::TForm form;
+        QFETCH(int, rewrite);
+        NativeWindowRemade form;
         if (!stayOnTopAfterWindow) {
             form.SetStayOnTop(true);
         }
@@ -519,12 +556,22 @@ private slots:
         if (stayOnTopAfterWindow) {
             form.SetStayOnTop(true);
         }
+        if (rewrite == 1) {
+            const Qt::WindowFlags flags = form.windowHandle()->flags();
+            form.windowHandle()->setFlags(flags & ~Qt::WindowStaysOnTopHint);
+            form.windowHandle()->setFlags(flags);
+        } else if (rewrite == 2) {
+            form.destroy();
+            form.create();
+        }
         const XConnection own(XOpenDisplay(nullptr));
         const QString manager = RunningManagerName(own.get());
         const QStringList expected = manager == "Openbox" || manager == "Xfwm4"
             ? QStringList{"_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_UTILITY"}
             : QStringList{"_NET_WM_WINDOW_TYPE_UTILITY"};
-        QCOMPARE(WindowTypes(own.get(), form.winId()), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(WindowTypes(own.get(), form.winId()), expected, 2000);
+        constexpr long kMoveAndClose = (1L << 2) | (1L << 5);  // Motif's MWM_FUNC_MOVE | MWM_FUNC_CLOSE
+        QTRY_COMPARE_WITH_TIMEOUT(MotifFunctions(own.get(), form.winId()), kMoveAndClose, 2000);
     }
 
     // Nobody would answer: nothing is asked, and nothing waited for.
