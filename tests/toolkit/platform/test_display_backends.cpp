@@ -94,23 +94,31 @@ int TestHandler(Display*, XErrorEvent*)
     return 0;
 }
 
-// A window on a connection of its own, as the form's window would be before it is shown.
+// The connection of the test's own windows, one for the whole run: a connection opened after another has closed
+// may be given the same window ids, and a window manager still busy with the last test's window would take the
+// new one for it.
+Display* TestWindowConnection()
+{
+    static const XConnection connection(XOpenDisplay(nullptr));
+    return connection.get();
+}
+
+// A window on a connection other than the toolkit's, as the form's window would be before it is shown.
 struct TestWindow {
-    XConnection connection{XOpenDisplay(nullptr)};
+    Display* display = TestWindowConnection();
     Window window = 0;
 
     TestWindow(unsigned width, unsigned height)
     {
-        window =
-            XCreateSimpleWindow(connection.get(), DefaultRootWindow(connection.get()), 0, 0, width, height, 0, 0, 0);
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
         // The window must exist on the server before the toolkit's own connection, which the server serves in
         // an order of its own, names it.
-        XSync(connection.get(), False);
+        XSync(display, False);
     }
     ~TestWindow()
     {
-        XDestroyWindow(connection.get(), window);
-        XFlush(connection.get());
+        XDestroyWindow(display, window);
+        XSync(display, False);
     }
 };
 
@@ -491,7 +499,7 @@ private slots:
         if (answeredBeforeCollected) {
             // The answer is on the window, and the toolkit's connection has read its report while serving
             // another request.
-            QTRY_VERIFY_WITH_TIMEOUT(WindowHasProperty(client.connection.get(), client.window, "_NET_FRAME_EXTENTS"),
+            QTRY_VERIFY_WITH_TIMEOUT(WindowHasProperty(client.display, client.window, "_NET_FRAME_EXTENTS"),
                                      5000);
             backend_->PrimarySize();
         }
@@ -507,7 +515,7 @@ private slots:
         QVERIFY(extents->top() > extents->bottom());  // the title bar
         QVERIFY(extents->left() >= 0 && extents->right() >= 0 && extents->bottom() >= 0);
 
-        Display* display = client.connection.get();
+        Display* display = client.display;
         XMapWindow(display, client.window);
         XSync(display, False);
         QRect frame;
@@ -577,11 +585,13 @@ private slots:
     // Nobody would answer: nothing is asked, and nothing waited for.
     void frameExtentsWithoutWindowManager()
     {
+        constexpr std::chrono::milliseconds kAnswerWait{700};
         TestWindow client(400, 300);
         const auto started = std::chrono::steady_clock::now();
         toolkit::x11::RequestFrameExtents(client.window);
-        QVERIFY(!toolkit::x11::FrameExtents(client.window, std::chrono::milliseconds(700)).has_value());
-        QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::milliseconds(100));
+        QVERIFY(!toolkit::x11::FrameExtents(client.window, kAnswerWait).has_value());
+        // A wait for an answer would last to its end.
+        QVERIFY(std::chrono::steady_clock::now() - started < kAnswerWait / 2);
     }
 
 private:
