@@ -18,8 +18,13 @@
 #endif
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +81,26 @@ void ChoosePlatform()
         qputenv("QT_QPA_PLATFORM", "wayland");
 }
 
+// Whether this Qt has its Wayland platform: linked in (the portable build's static Qt has its X11 platform alone)
+// or in Qt's plugin folder (Debian's qt6-wayland). Qt aborts with a core dump when the platform it is told to
+// use is not there.
+bool QtHasWaylandPlatform()
+{
+    const QLatin1String platformInterface("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface");
+    for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) {
+        const QJsonObject metaData = plugin.metaData();
+        if (!metaData.value(QLatin1String("IID")).toString().startsWith(platformInterface))
+            continue;
+        const QJsonObject pluginData = metaData.value(QLatin1String("MetaData")).toObject();
+        for (const QJsonValue& key : pluginData.value(QLatin1String("Keys")).toArray()) {
+            if (key.toString().startsWith(QLatin1String("wayland")))
+                return true;
+        }
+    }
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QLatin1String("/platforms"));
+    return !platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty();
+}
+
 // Qt aborts with a core dump when its X11 or Wayland platform cannot connect; find that out first and end
 // plainly. Then claim the display: a second start brings the first one's window to the front and ends with
 // exit code 0 before it has read or switched anything.
@@ -90,6 +115,11 @@ void CheckDisplay()
         if (!x11::ClaimDisplay(kProgramName))
             std::exit(0);
     } else if (platform.startsWith("wayland")) {
+        if (!QtHasWaylandPlatform()) {
+            std::fprintf(stderr, "%s: this build shows its window on X11 only (is DISPLAY set? Wayland desktops "
+                                 "give one through Xwayland)\n", kProgramName);
+            std::exit(1);
+        }
         if (!wayland::DisplayReachable()) {
             std::fprintf(stderr, "%s: no Wayland display to show the window on (is the compositor running?)\n",
                          kProgramName);
