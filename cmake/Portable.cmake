@@ -7,6 +7,8 @@ set(LAB_NEWER_GLIBC_FUNCTIONS pthread_cond_clockwait log pow)
 list(TRANSFORM LAB_NEWER_GLIBC_FUNCTIONS PREPEND "--wrap=" OUTPUT_VARIABLE wrapped)
 list(JOIN wrapped "," wrapped)
 target_link_libraries(${LAB_PROGRAM_NAME} PRIVATE old_glibc)
+# It loads nothing of its own from beside itself: no run path, so that it finds the system's libraries alone.
+set_target_properties(${LAB_PROGRAM_NAME} PROPERTIES SKIP_BUILD_RPATH ON INSTALL_RPATH "")
 target_link_options(${LAB_PROGRAM_NAME} PRIVATE -static-libstdc++ -static-libgcc "LINKER:${wrapped}"
                     "LINKER:--as-needed")
 # The xcb helper libraries are linked in (scripts/portable names their static archives): xcb-image's needs

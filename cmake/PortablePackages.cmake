@@ -9,7 +9,6 @@
 # (both install /usr/bin/projectile-lab) and stands in for it, so either goes in over the other with no question.
 set(CPACK_GENERATOR DEB RPM)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
-set(LAB_PORTABLE_SUMMARY "${CPACK_PACKAGE_DESCRIPTION_SUMMARY} (runs without Qt 6 installed)")
 set(LAB_PORTABLE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}
 
 This build carries Qt, its faces and its texts itself and needs only the
@@ -51,9 +50,11 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libdbus-1-3)
 
 set(CPACK_RPM_PACKAGE_NAME projectile-lab)
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-set(CPACK_RPM_PACKAGE_SUMMARY "${LAB_PORTABLE_SUMMARY}")
+set(CPACK_RPM_PACKAGE_SUMMARY "School physics lab: a body thrown at an angle to the horizon")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${LAB_PORTABLE_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_LICENSE GPL-3.0-or-later)
+# No build-id links under /usr/lib/.build-id: that folder is the system's debug information's.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none\n%define packager ${CPACK_PACKAGE_CONTACT}")
 set(CPACK_RPM_PACKAGE_GROUP Education)
 set(CPACK_RPM_PACKAGE_ARCHITECTURE x86_64)
 # rpmbuild reads the program's library needs off it (sonames with their symbol versions); the two that Qt opens at

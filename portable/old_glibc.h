@@ -19,5 +19,4 @@ int __wrap_pthread_cond_clockwait(pthread_cond_t* condition, pthread_mutex_t* mu
 // through matherr; the results are the same.
 double __wrap_log(double x);
 double __wrap_pow(double base, double exponent);
-
 }

@@ -38,9 +38,9 @@ SKIP = 77
 E2E = Path(__file__).resolve().parent
 RELEASES = {"bullseye": "Debian 11", "bookworm": "Debian 12", "trixie": "Debian 13"}
 # Pixels of the client area that may differ from the Debian 12 package's program on the same server, per page
-# or throw: none where the system's font libraries are Debian 12's or newer. Debian 11's fontconfig 2.13.1 and
-# freetype 2.10.4 place a few glyphs of the button captions a pixel apart.
-PIXEL_BUDGET = {"bullseye": 400, "bookworm": 0, "trixie": 0}
+# or throw: none where the system's font libraries are Debian 12's or newer; with Debian 11's older ones
+# (fontconfig 2.13.1, freetype 2.10.4) 16 to 24 pixels of a page's texts, measured.
+PIXEL_BUDGET = {"bullseye": 24, "bookworm": 0, "trixie": 0}
 SUITE_TIMEOUT = 300  # [s] for one end-to-end suite against one root
 # The flights' ends [m] and the answers checked at them, by angle item.
 RANGES = ("5", "8,5", "10", "8,5", "5")
@@ -333,7 +333,7 @@ def main():
         return SKIP
     with tempfile.TemporaryDirectory(prefix="lab-portable-roots-") as work_dir:
         ARGS.work_dir = work_dir
-        result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
+        result = unittest.main(argv=[sys.argv[0], "-v", *rest], defaultTest="PortableRootsTest", exit=False).result
     if result.wasSuccessful() and len(result.skipped) == result.testsRun:
         return SKIP
     return 0 if result.wasSuccessful() else 1

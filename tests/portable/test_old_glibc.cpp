@@ -128,9 +128,8 @@ TEST(FirstVersions, GiveTheCurrentResults)
         const double expected = std::log(x);
         EXPECT_TRUE(SameBits(__wrap_log(x), expected) || (std::isnan(expected) && std::isnan(__wrap_log(x))));
     }
-    const std::pair<double, double> powers[] = {{2.0, 10.0}, {10.0, -2.0}, {0.5, 0.5}, {-2.0, 3.0}, {-2.0, 0.5},
-                                                {0.0, -1.0}, {1.0, nan},   {nan, 0.0},  {infinity, -1.0},
-                                                {9.81, 1.5}};
+    const std::pair<double, double> powers[] = {{2.0, 10.0}, {10.0, -2.0}, {0.5, 0.5}, {-2.0, 3.0},      {-2.0, 0.5},
+                                                {0.0, -1.0}, {1.0, nan},   {nan, 0.0}, {infinity, -1.0}, {9.81, 1.5}};
     for (const auto& [base, exponent] : powers) {
         SCOPED_TRACE(testing::Message() << base << " ^ " << exponent);
         const double expected = std::pow(base, exponent);

@@ -116,8 +116,10 @@ void CheckDisplay()
             std::exit(0);
     } else if (platform.startsWith("wayland")) {
         if (!QtHasWaylandPlatform()) {
-            std::fprintf(stderr, "%s: this build shows its window on X11 only (is DISPLAY set? Wayland desktops "
-                                 "give one through Xwayland)\n", kProgramName);
+            std::fprintf(stderr,
+                         "%s: this build shows its window on X11 only (is DISPLAY set? Wayland desktops "
+                         "give one through Xwayland)\n",
+                         kProgramName);
             std::exit(1);
         }
         if (!wayland::DisplayReachable()) {
