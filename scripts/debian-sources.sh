@@ -2,13 +2,13 @@
 # Sourced by scripts/windows and scripts/portable: the Debian archive this machine's apt is configured with, and
 # Debian's source packages from that same archive. A school may have only a local mirror: no host is named here.
 
-# Prints the first URI of a "deb" source for SUITE (default: this machine's release) in apt's own sources, the
-# one-line format and the deb822 one alike; prints nothing when apt has none.
+# Prints the first URI of a "deb" source for SUITE (default: this machine's release) in apt's own sources (under
+# APT_DIR, default /etc/apt), the one-line format and the deb822 one alike; prints nothing when apt has none.
 debian_archive() {
-  local suite=${1:-$(. /etc/os-release && echo "$VERSION_CODENAME")}
+  local suite=${1:-$(. /etc/os-release && echo "$VERSION_CODENAME")} apt_dir=${2:-/etc/apt}
   local files=()
-  [[ -f /etc/apt/sources.list ]] && files+=(/etc/apt/sources.list)
-  files+=(/etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+  [[ -f $apt_dir/sources.list ]] && files+=("$apt_dir/sources.list")
+  files+=("$apt_dir"/sources.list.d/*.list "$apt_dir"/sources.list.d/*.sources)
   local file
   for file in "${files[@]}"; do
     [[ -f $file ]] || continue
