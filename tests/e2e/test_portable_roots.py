@@ -5,9 +5,10 @@ inside the root (chroot) on X servers outside it. In each root it must switch th
 every page, throw at every angle and pass both verdicts (the end-to-end suites of the build tree's program, run
 against it), give the display back after SIGKILL, run under Xwayland, say in one line that it needs X where only
 a Wayland display is set, and show the same pixels as the Debian 12 package's program (the build tree's) on the
-same server, every page and the end of every throw.
+same server, every page and the end of every throw. In the Debian 12 root, the Debian 12 package and this one
+are installed over each other with apt, either way round.
 
-    python3 test_portable_roots.py --build-dir BUILD --portable-dir BUILD/portable
+    python3 test_portable_roots.py --build-dir BUILD --portable-dir BUILD/portable --version 1.0.0
 
 The base roots are made once (debootstrap --variant=minbase, from the Debian archive apt is configured with
 here) and kept outside the checkout beside the portable build's own root ($LAB_PORTABLE_CACHE, else
@@ -213,19 +214,32 @@ class PortableRootsTest(unittest.TestCase):
         cls.deb = portable_package()
         lab.load_pictures()
 
-    def installed_root(self, codename):
+    def fresh_root(self, codename):
         base = make_base_root(codename)
         root = Path(tempfile.mkdtemp(prefix=f"run-{codename}-", dir=cache_dir()))
         self.addCleanup(shutil.rmtree, root, ignore_errors=True)
         subprocess.run(["cp", "-a", f"{base}/.", str(root)], check=True, timeout=clean.APT_TIMEOUT)
         shutil.copyfile("/etc/resolv.conf", root / "etc/resolv.conf")
-        shutil.copyfile(self.deb, root / "tmp" / self.deb.name)
-        extra = [] if faces_carried() else ["fonts-liberation2"]
-        for command in (("apt-get", "update", "-q"),
-                        ("apt-get", "install", "-y", "-q", f"/tmp/{self.deb.name}", *extra)):
-            result = clean.run_in_root(root, *command)
-            self.assertEqual(result.returncode, 0, f"{' '.join(command)} in {codename}:\n{result.stdout[-4000:]}")
+        self.apt(root, "update", "-q")
         return root
+
+    def apt(self, root, *arguments):
+        result = clean.run_in_root(root, "apt-get", *arguments)
+        self.assertEqual(result.returncode, 0, f"apt-get {' '.join(arguments)}:\n{result.stdout[-4000:]}")
+        return result.stdout
+
+    def install(self, root, deb, *extra):
+        shutil.copyfile(deb, root / "tmp" / deb.name)
+        return self.apt(root, "install", "-y", "-q", f"/tmp/{deb.name}", *extra)
+
+    def installed_root(self, codename):
+        root = self.fresh_root(codename)
+        self.install(root, self.deb, *([] if faces_carried() else ["fonts-liberation2"]))
+        return root
+
+    def installed_packages(self, root):
+        listed = clean.run_in_root(root, "dpkg-query", "-W", "-f=${Package} ${Status}\n", timeout=60).stdout
+        return {line.split()[0] for line in listed.splitlines() if line.endswith("install ok installed")}
 
     def reference_run(self):
         if PortableRootsTest.reference is None:
@@ -286,6 +300,24 @@ class PortableRootsTest(unittest.TestCase):
                       file=sys.stderr)
                 self.assertLessEqual(differing, PIXEL_BUDGET[codename])
 
+    def test_debian_12_package_and_this_one_replace_each_other(self):
+        """The Debian 12 package and the portable one, installed one over the other with apt, either way round:
+        the later one takes the place of the earlier, with no question and no conflict left."""
+        root = self.fresh_root("bookworm")
+        with tempfile.TemporaryDirectory(prefix="lab-debian12-deb-") as folder:
+            debian12 = test_package.build_package(ARGS.build_dir, ARGS.version, Path(folder))
+            for first, second, name in ((debian12, self.deb, "projectile-lab-portable"),
+                                        (self.deb, debian12, "projectile-lab")):
+                with self.subTest(installed_over=first.name):
+                    self.install(root, first)
+                    self.install(root, second)
+                    packages = self.installed_packages(root)
+                    self.assertIn(name, packages)
+                    self.assertEqual({"projectile-lab", "projectile-lab-portable"} & packages, {name})
+                    libraries = clean.run_in_root(root, "ldd", "/usr/bin/projectile-lab", timeout=60).stdout
+                    self.assertEqual("libQt6Core" in libraries, name == "projectile-lab", libraries)
+                    self.apt(root, "remove", "-y", "-q", name)
+
     def test_debian_11(self):
         self.check_release("bullseye")
 
@@ -316,6 +348,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", type=Path)
     parser.add_argument("--portable-dir", type=Path)
+    parser.add_argument("--version", help="the version the packages carry")
     parser.add_argument("--x11-only", help="only the Wayland-alone check, of this command")
     ARGS, rest = parser.parse_known_args()
     if ARGS.x11_only:
