@@ -7,6 +7,8 @@
 // every way out is _exit, so no destructor of the lab's static objects runs in it.
 #include "toolkit/platform/x11_display_watcher.h"
 
+#include "toolkit/platform/descriptors.h"
+
 #include <X11/Xlib.h>
 
 #include <csignal>
@@ -14,7 +16,6 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,20 +34,6 @@ int EndWithServer(Display*)
 int IgnoreError(Display*, XErrorEvent*)
 {
     return 0;
-}
-
-// Closes every descriptor from `first` up. Through the system call itself: glibc wraps close_range only from
-// 2.34 on, and the portable build runs on glibc 2.28. Kernels before 5.9 (Astra Linux SE 1.7's 5.4 among them)
-// lack the call; there each descriptor up to the process's limit is closed in turn.
-void CloseDescriptorsFrom(int first)
-{
-    if (syscall(__NR_close_range, static_cast<unsigned>(first), ~0U, 0U) == 0) {
-        return;
-    }
-    const long limit = sysconf(_SC_OPEN_MAX);
-    for (long descriptor = first; descriptor < limit; ++descriptor) {
-        close(static_cast<int>(descriptor));
-    }
 }
 
 // Leaves the terminal's session and process group, and drops every descriptor of the lab, above all its X
@@ -69,7 +56,7 @@ void Detach(int socket)
     for (const int standard : {0, 1, 2}) {
         dup2(null, standard);
     }
-    CloseDescriptorsFrom(kWatcherSocket + 1);
+    posix::CloseDescriptorsFrom(kWatcherSocket + 1);
 }
 
 [[noreturn]] void Watch(const char* displayName, const DisplayConfiguration& saved,
