@@ -40,7 +40,7 @@ E2E = Path(__file__).resolve().parent
 RELEASES = {"bullseye": "Debian 11", "bookworm": "Debian 12", "trixie": "Debian 13"}
 # Pixels of the client area that may differ from the Debian 12 package's program on the same server, per page
 # or throw: none where the system's font libraries are Debian 12's or newer; with Debian 11's older ones
-# (fontconfig 2.13.1, freetype 2.10.4) 16 to 24 pixels of a page's texts, measured.
+# (fontconfig 2.13.1, freetype 2.10.4) 16 to 24 pixels a page, measured.
 PIXEL_BUDGET = {"bullseye": 24, "bookworm": 0, "trixie": 0}
 SUITE_TIMEOUT = 300  # [s] for one end-to-end suite against one root
 # The flights' ends [m] and the answers checked at them, by angle item.
