@@ -233,8 +233,12 @@ class PortableRootsTest(unittest.TestCase):
         return self.apt(root, "install", "-y", "-q", f"/tmp/{deb.name}", *extra)
 
     def installed_root(self, codename):
+        """A fresh root with the package installed by apt alone, and the faces it is compared in where it does
+        not carry its own yet."""
         root = self.fresh_root(codename)
-        self.install(root, self.deb, *([] if faces_carried() else ["fonts-liberation2"]))
+        self.install(root, self.deb)
+        if not faces_carried():
+            self.apt(root, "install", "-y", "-q", "fonts-liberation2")
         return root
 
     def installed_packages(self, root):
