@@ -65,18 +65,22 @@ angles (15 to 75 degrees), throws a ball that flies along a parabola over a
 
 While it runs, the program switches the display to 1600 x 900 and restores the
 previous resolution when it ends.")
-# The libraries (Qt 6 Widgets, Gui, Core, libjpeg62-turbo, giflib, libX11, libXrandr) come from
-# dpkg-shlibdeps, which reads them off the program. No linker sees the rest, so they are named here, one a line:
-# the fonts are loaded by name at run time (the window's layout relies on the Liberation metrics), and Qt's X11
-# platform opens libXcursor itself for the desktop's cursor theme; Qt's own Russian texts are loaded from their
-# file, and Qt finds its Wayland platform at run time.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(LAB_DEBIAN_DEPENDS
-  fonts-liberation2
-  libxcursor1
-  qt6-translations-l10n
-  qt6-wayland
-)
-list(JOIN LAB_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+if(LAB_PORTABLE)
+  include(${PROJECT_SOURCE_DIR}/cmake/PortablePackages.cmake)
+else()
+  # The libraries (Qt 6 Widgets, Gui, Core, libjpeg62-turbo, giflib, libX11, libXrandr) come from
+  # dpkg-shlibdeps, which reads them off the program. No linker sees the rest, so they are named here, one a line:
+  # the fonts are loaded by name at run time (the window's layout relies on the Liberation metrics), and Qt's X11
+  # platform opens libXcursor itself for the desktop's cursor theme; Qt's own Russian texts are loaded from their
+  # file, and Qt finds its Wayland platform at run time.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(LAB_DEBIAN_DEPENDS
+    fonts-liberation2
+    libxcursor1
+    qt6-translations-l10n
+    qt6-wayland
+  )
+  list(JOIN LAB_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+endif()
 
 include(CPack)

@@ -6,22 +6,52 @@
 #include "toolkit/platform/plain_desktop_integration.h"
 #include "toolkit/platform/wayland_session.h"
 
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+
 namespace toolkit {
 namespace {
+
+// Whether this Qt has its Wayland platform: linked in (the portable build's static Qt has its X11 platform alone)
+// or in Qt's plugin folder (Debian's qt6-wayland). Qt aborts with a core dump when the platform it is told to
+// use is not there.
+bool QtHasWaylandPlatform()
+{
+    const QLatin1String platformInterface("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface");
+    for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) {
+        const QJsonObject metaData = plugin.metaData();
+        if (!metaData.value(QLatin1String("IID")).toString().startsWith(platformInterface))
+            continue;
+        const QJsonObject pluginData = metaData.value(QLatin1String("MetaData")).toObject();
+        for (const QJsonValue& key : pluginData.value(QLatin1String("Keys")).toArray()) {
+            if (key.toString().startsWith(QLatin1String("wayland")))
+                return true;
+        }
+    }
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QLatin1String("/platforms"));
+    return !platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty();
+}
 
 class WaylandDesktopIntegration final : public PlainDesktopIntegration {
 public:
     Claim ClaimSession(const char* name) override
     {
-        if (!wayland::DisplayReachable())
+        if (!QtHasWaylandPlatform()) {
+            noDisplayReason_ = "this build shows its window on X11 only (is DISPLAY set? Wayland desktops give one "
+                               "through Xwayland)";
             return Claim::NoDisplay;
+        }
+        if (!wayland::DisplayReachable()) {
+            noDisplayReason_ = "no Wayland display to show the window on (is the compositor running?)";
+            return Claim::NoDisplay;
+        }
         return wayland::ClaimDisplay(name) ? Claim::Taken : Claim::HeldByAnother;
     }
 
-    const char* NoDisplayReason() const override
-    {
-        return "no Wayland display to show the window on (is the compositor running?)";
-    }
+    const char* NoDisplayReason() const override { return noDisplayReason_; }
 
     // Qt keeps a position asked for on Wayland without the compositor taking it: asking again would change
     // nothing.
@@ -30,6 +60,9 @@ public:
         if (!window.isVisible())
             window.move(frameTopLeft);
     }
+
+private:
+    const char* noDisplayReason_ = "";
 };
 
 }  // namespace

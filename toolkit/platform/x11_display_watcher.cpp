@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The watcher process on X11. The lab starts /proc/self/exe again through posix_spawn, so that its child runs
-// nothing of the threaded lab's code between the fork and the exec, with two descriptors and nothing else of its
-// own: at 3 its end of a socket pair to the lab, at 4 the lab's executable. A start is the watcher only where
+// nothing of the threaded lab's code between the fork and the exec, with two descriptors of its own: at 3 its end
+// of a socket pair to the lab, at 4 the lab's executable. The watcher closes whatever else of the lab's came
+// along first thing (posix_spawn's closefrom needs a newer glibc than the portable build's). A start is the watcher only where
 // both are what the lab hands over: 3 a Unix stream socket made by another process of this user that is this
 // process's parent and runs this executable (or has already died: the lab may be killed while its watcher is
 // still loading), and 4 this very executable. No command line and no environment setting can make a start the
 // watcher, and a stray descriptor is no such pair.
 #include "toolkit/platform/x11_display_watcher.h"
 
+#include "toolkit/platform/descriptors.h"
 #include "toolkit/platform/display_watch_protocol.h"
 #include "toolkit/platform/display_watcher.h"
 #include "toolkit/platform/x11_display_plan.h"
@@ -119,6 +121,9 @@ watch::WatchEnd AfterBreak(Display* display, const watch::WatchLog& log)
 [[noreturn]] void Watch()
 {
     close(kLabExecutable);
+    // The lab hands over nothing else, but every descriptor it did not mark close-on-exec came along: its X
+    // connections among them, which the server must see go when the lab dies.
+    posix::CloseDescriptorsFrom(kLabExecutable + 1);
     // Named apart from the lab in process lists, so that it is not taken for a second lab.
     prctl(PR_SET_NAME, "lab-watcher", 0, 0, 0);
     struct sigaction ignore {};
@@ -209,7 +214,6 @@ DisplayWatcher::DisplayWatcher(const DisplayConfiguration& saved)
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, watcherEnd, kWatcherSocket);
     posix_spawn_file_actions_adddup2(&actions, handedExecutable, kLabExecutable);
-    posix_spawn_file_actions_addclosefrom_np(&actions, kLabExecutable + 1);
     char name[] = "lab-watcher";
     char* arguments[] = {name, nullptr};
     pid_t child = -1;
