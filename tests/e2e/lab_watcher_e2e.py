@@ -108,7 +108,7 @@ class Watcher(unittest.TestCase):
         watchers = children(run.program.pid)
         self.assertEqual(len(watchers), 1, f"the program has {len(watchers)} child processes, not one watcher")
         # The program's own executable, named apart once it knows it is the watcher.
-        self.assertTrue(os.path.samefile(f"/proc/{watchers[0]}/exe", lab.PROGRAM))
+        self.assertTrue(os.path.samefile(f"/proc/{watchers[0]}/exe", f"/proc/{run.program.pid}/exe"))
         lab_e2e.wait_for(lambda: Path(f"/proc/{watchers[0]}/comm").read_text().strip() == "lab-watcher",
                          WATCHER_NAME_WAIT, what="the watcher's name")
         return run, watchers[0]

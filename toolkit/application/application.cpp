@@ -65,17 +65,20 @@ void ResolveSansFaces()
 
 // Qt aborts with a core dump when its platform cannot connect; find that out first and end plainly. Then claim
 // the desktop: a second start brings the first one's window to the front and ends with exit code 0 before it has
-// read or switched anything.
+// read or switched anything. Those ends come while the font warm-up may still be reading the faces compiled into
+// the program, which the static destructors of an ordinary exit would take away under it: they end the process
+// at once, with nothing to tidy.
 void ClaimDesktop()
 {
     ChooseQtPlatform();
     DesktopIntegration& desktop = Desktop();
     switch (desktop.ClaimSession(kProgramName)) {
     case DesktopIntegration::Claim::Taken: break;
-    case DesktopIntegration::Claim::HeldByAnother: std::exit(0);
+    case DesktopIntegration::Claim::HeldByAnother: std::_Exit(0);
     case DesktopIntegration::Claim::NoDisplay:
         std::fprintf(stderr, "%s: %s\n", kProgramName, desktop.NoDisplayReason());
-        std::exit(1);
+        std::fflush(stderr);
+        std::_Exit(1);
     }
 }
 
