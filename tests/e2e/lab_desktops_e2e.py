@@ -25,6 +25,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lab_e2e  # noqa: E402
 import lab_run as lab  # noqa: E402
+import xharness  # noqa: E402
 
 WAIT = lab.WAIT                 # [s] bound of every wait for the program
 SETTLE = 0.7                    # [s] for a window manager to act on a request, before its outcome is read
@@ -297,6 +298,9 @@ class DesktopManager(unittest.TestCase):
 
     def check_geometry(self, window):
         outer = self.expected_outer()
+        # A manager may announce a second frame after the first has stood still for a while (mutter draws a
+        # smaller title bar than it first announced); on a busy machine the window takes it later.
+        xharness.wait_until(lambda: lab_e2e.outer_geometry(window) == outer, WAIT)
         self.assertEqual(lab_e2e.outer_geometry(window), outer)
         frame = lab_e2e.frame_window(window)
         points = panel_points()
