@@ -431,7 +431,9 @@ void WindowFrameTest::coveredRaisesAtMostAFewTimesASecond()
     // Long enough for a raise held back to be made.
     QTest::qWait(600);
     QVERIFY2(changes.Raises >= fewest && changes.Raises <= most, qPrintable(QString::number(changes.Raises)));
-    QVERIFY2(changes.ShortestRaiseGap >= 240, qPrintable(QString::number(changes.ShortestRaiseGap)));
+    // At most five a second. The form holds raises back a quarter of a second, on a coarse timer, which may fire
+    // up to 5 % early.
+    QVERIFY2(changes.ShortestRaiseGap >= 200, qPrintable(QString::number(changes.ShortestRaiseGap)));
 }
 
 void WindowFrameTest::enterOrSpaceOnTheExitButtonEnds_data()

@@ -226,12 +226,14 @@ QMargins TForm::FrameMargins() const
 
 void TForm::FollowDesktop()
 {
-    if (!isVisible())
-        return;
-    // Qt may measure the frame before the manager has put the window into it, with the client outside it; a
-    // frame always holds its client. A new size is looked at once the window system has answered it.
+    // Qt may measure the frame before the manager has put the window into it, with the client outside it (under
+    // a busy KWin a frame of 1 x 1 px above the client): a frame always holds its client, and until Qt has one
+    // that does there is nothing to follow; the desktop reports again once it has. A new size is looked at once
+    // the window system has answered it.
     const QRect outer = frameGeometry();
-    if (outer.size() != outerSize_ && outer.contains(geometry())) {
+    if (!isVisible() || !outer.contains(geometry()))
+        return;
+    if (outer.size() != outerSize_) {
         const QSize before = size();
         FitClientToOuterSize(FrameMargins());
         if (size() != before)
