@@ -250,6 +250,9 @@ class DesktopManager(unittest.TestCase):
         program, window = start_lab(self)
         lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
         stable_frame(window)
+        # A manager may announce a second frame after the first has stood still for a while (mutter draws a
+        # smaller title bar than it first announced); on a busy machine the window takes it later.
+        xharness.wait_until(lambda: lab_e2e.outer_geometry(window) == self.expected_outer(), WAIT)
         return program, window
 
     def test_first_and_later_starts(self):
@@ -298,9 +301,6 @@ class DesktopManager(unittest.TestCase):
 
     def check_geometry(self, window):
         outer = self.expected_outer()
-        # A manager may announce a second frame after the first has stood still for a while (mutter draws a
-        # smaller title bar than it first announced); on a busy machine the window takes it later.
-        xharness.wait_until(lambda: lab_e2e.outer_geometry(window) == outer, WAIT)
         self.assertEqual(lab_e2e.outer_geometry(window), outer)
         frame = lab_e2e.frame_window(window)
         points = panel_points()
