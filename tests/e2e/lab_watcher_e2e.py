@@ -261,7 +261,9 @@ def killed_as_watcher_starts(test):
     os.kill(program.pid, signal.SIGKILL)
     killed_at = time.monotonic()
     program.process.wait(timeout=lab.WAIT)
-    lab_e2e.wait_for(lambda: lab_e2e.display_configuration() == test.start_configuration, RESTORE_LIMIT,
+    # The display comes back once the watcher has started, which on a busy machine takes longer than an armed
+    # watcher's answer to a death; one that took itself for a lab would keep it switched for good.
+    lab_e2e.wait_for(lambda: lab_e2e.display_configuration() == test.start_configuration, lab.WAIT,
                      interval=0.01, what="the display as at start")
     print(f"display as at start {(time.monotonic() - killed_at) * 1000:.0f} ms after the kill", flush=True)
     test.assert_watcher_ends(watchers[0])
