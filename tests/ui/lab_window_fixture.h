@@ -13,6 +13,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMargins>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +67,7 @@ public:
     struct State {
         QRect WorkArea;       // [px] what the panels leave; the whole screen where not valid
         int FramesBelow = 0;  // [px] a frame asked to go higher is kept at this height, as Qt is not told
+        std::optional<QMargins> Frame;  // [px] the frame the manager reports, unknown to Qt; Qt's where not set
         bool TakesAltF4 = true;
         int Descriptions = 0;           // how often the window was described
         int DescribedShown = 0;         // of them while the window was on view
@@ -91,6 +93,10 @@ public:
     {
         const int refused = std::max(0, state_.FramesBelow - window.frameGeometry().top());
         return window.geometry().translated(0, refused);
+    }
+    QMargins Frame(const QWidget& window) override
+    {
+        return state_.Frame.value_or(PlainDesktopIntegration::Frame(window));
     }
     QRect WorkArea(const QSize& screen) override
     {

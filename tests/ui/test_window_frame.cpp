@@ -99,6 +99,7 @@ private slots:
     void statesAndResizesAreUndone_data();
     void statesAndResizesAreUndone();
     void desktopIsToldBeforeTheShowAndWatchedAfter();
+    void clientFollowsTheFrameTheDesktopReports();
     void coveredRaisesAtMostAFewTimesASecond_data();
     void coveredRaisesAtMostAFewTimesASecond();
     void enterOrSpaceOnTheExitButtonEnds_data();
@@ -391,6 +392,17 @@ void WindowFrameTest::desktopIsToldBeforeTheShowAndWatchedAfter()
     QCOMPARE(desktop.KeepAbove, std::optional<bool>(true));
     QCOMPARE(desktop.Announced, 1);
     QVERIFY(desktop.ShownWhenAnnounced);
+}
+
+// A manager may give the window a new frame without moving its client, and Qt then goes on measuring the old
+// one: the client area takes what the desktop reports (mutter's second, smaller title bar).
+void WindowFrameTest::clientFollowsTheFrameTheDesktopReports()
+{
+    LabWindow* form = StartLab();
+    const QSize whole = form->size();
+    LabDesktop().Frame = QMargins(0, 35, 0, 0);
+    emit toolkit::Desktop().FrameChanged();
+    QTRY_COMPARE(form->size(), whole.shrunkBy(QMargins(0, 35, 0, 0)));
 }
 
 // Each time an ordinary window comes over it the window raises itself, but however often that is, no more

@@ -218,30 +218,28 @@ void TForm::ShowFirstTime()
 
 QMargins TForm::FrameMargins() const
 {
-    const QRect outer = frameGeometry();
-    const QRect client = geometry();
-    return {client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
-            outer.bottom() - client.bottom()};
+    return Desktop().Frame(*this);
 }
 
 void TForm::FollowDesktop()
 {
     // Qt may measure the frame before the manager has put the window into it, with the client outside it (under
-    // a busy KWin a frame of 1 x 1 px above the client): a frame always holds its client, and until Qt has one
-    // that does there is nothing to follow; the desktop reports again once it has. A new size is looked at once
+    // a busy KWin a frame of 1 x 1 px above the client): a frame always holds its client, and until the desktop
+    // has one that does there is nothing to follow; it reports again once it has. A new size is looked at once
     // the window system has answered it.
-    const QRect outer = frameGeometry();
+    const QMargins frame = FrameMargins();
+    const QRect outer = geometry().marginsAdded(frame);
     if (!isVisible() || !outer.contains(geometry()))
         return;
     if (outer.size() != outerSize_) {
         const QSize before = size();
-        FitClientToOuterSize(FrameMargins());
+        FitClientToOuterSize(frame);
         if (size() != before)
             return;
     }
     // The manager answers the move back with another change, or refuses it; a refused move is not asked again.
-    if (frameGeometry().topLeft() != placed_ && !std::exchange(placeAsked_, true)) {
-        Desktop().Place(*this, placed_, FrameMargins());
+    if (outer.topLeft() != placed_ && !std::exchange(placeAsked_, true)) {
+        Desktop().Place(*this, placed_, frame);
         return;
     }
     placeAsked_ = false;

@@ -68,7 +68,7 @@ protected:
 private:
     QPoint PlacedPosition(const QSize& screen) const;
     void FitClientToOuterSize(const QMargins& frame);
-    // The frame's left, top, right and bottom widths [px] as Qt knows them now.
+    // The frame's left, top, right and bottom widths [px] as the desktop knows them now.
     QMargins FrameMargins() const;
     // Once the desktop has gone quiet after a change: fits the client area to the frame the window manager has
     // given the window, puts the frame back at the position of the first show, and where the window manager

@@ -121,6 +121,14 @@ QRect PlainDesktopIntegration::WorkArea(const QSize& screen)
     return work;
 }
 
+QMargins PlainDesktopIntegration::Frame(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+            outer.bottom() - client.bottom()};
+}
+
 void PlainDesktopIntegration::Watch(QWidget& window, bool /*keepAbove*/)
 {
     if (watched_)

@@ -51,6 +51,8 @@ public:
     virtual QRect ClientOnScreen(const QWidget& window) = 0;
     // The part of a screen of `screen` [px] that the panels along its edges leave.
     virtual QRect WorkArea(const QSize& screen) = 0;
+    // The frame around `window` now: its left, top, right and bottom widths [px].
+    virtual QMargins Frame(const QWidget& window) = 0;
     // From the first show on, reports what happens to `window` as the signals below; Covered only of a window
     // that is to stay above others.
     virtual void Watch(QWidget& window, bool keepAbove) = 0;
@@ -62,7 +64,7 @@ signals:
     // An ordinary window has come over the watched one (not one that keeps itself above others, such as an
     // on-screen keyboard, a dock or a notification).
     void Covered();
-    // The window manager has given the window another frame; Qt's frameGeometry() has it.
+    // The window manager has given the window another frame; Frame() has it.
     void FrameChanged();
     // The window's place, size or state may have changed, and the desktop has gone quiet since.
     void GeometryChanged();

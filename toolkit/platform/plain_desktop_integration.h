@@ -33,6 +33,7 @@ public:
     void Place(QWidget& window, QPoint frameTopLeft, const QMargins& frame) override;
     QRect ClientOnScreen(const QWidget& window) override;
     QRect WorkArea(const QSize& screen) override;
+    QMargins Frame(const QWidget& window) override;
     void Watch(QWidget& window, bool keepAbove) override;
     bool WindowTakesAltF4() const override;
 

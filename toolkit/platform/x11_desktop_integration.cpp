@@ -27,6 +27,11 @@ namespace {
 // answer reaches the window as a new frame.
 constexpr std::chrono::milliseconds kFrameWait{16};
 
+// The longest the window waits for the window manager's answer to a move before it looks where it is: the
+// answer (a configure notify, also for a move refused) comes within a few milliseconds, later than the quiet
+// time only on a busy machine.
+constexpr std::chrono::milliseconds kMoveAnswerWait{1000};
+
 // How long after a raise the window looks again whether it is still covered, and how often at most.
 constexpr std::chrono::milliseconds kCoveringRecheck{300};
 constexpr int kCoveringRechecks = 3;
@@ -43,6 +48,9 @@ public:
             if (window_ != 0)
                 x11::MarkFixedToolWindow(window_);
         });
+        moveAnswer_.setSingleShot(true);
+        moveAnswer_.setInterval(kMoveAnswerWait);
+        connect(&moveAnswer_, &QTimer::timeout, this, [this] { RestartSettling(); });
         coveringCheck_.setSingleShot(true);
         coveringCheck_.setInterval(0);
         connect(&coveringCheck_, &QTimer::timeout, this, [this] { CheckCovering(); });
@@ -96,6 +104,20 @@ public:
         return x11::FrameExtents(window.winId(), kFrameWait).value_or(QMargins());
     }
 
+    QMargins Frame(const QWidget& window) override
+    {
+        return x11::CurrentFrameExtents(window.winId()).value_or(PlainDesktopIntegration::Frame(window));
+    }
+
+    void Place(QWidget& window, QPoint frameTopLeft, const QMargins& frame) override
+    {
+        PlainDesktopIntegration::Place(window, frameTopLeft, frame);
+        // Looked at before the manager has answered, the window would take the place it is leaving for the one
+        // the manager keeps it at.
+        if (window.isVisible())
+            moveAnswer_.start();
+    }
+
     QRect ClientOnScreen(const QWidget& window) override
     {
         // Qt takes a move it asked for as done, also when the window manager refused it.
@@ -138,8 +160,10 @@ public:
             break;
         }
         case XCB_CONFIGURE_NOTIFY:
-            if (watching && static_cast<const xcb_configure_notify_event_t*>(message)->window == window_)
+            if (watching && static_cast<const xcb_configure_notify_event_t*>(message)->window == window_) {
+                moveAnswer_.stop();
                 RestartSettling();
+            }
             break;
         case XCB_MAP_NOTIFY:
             if (watching && static_cast<const xcb_map_notify_event_t*>(message)->window == window_)
@@ -163,6 +187,8 @@ public:
 protected:
     void Settled() override
     {
+        if (moveAnswer_.isActive())
+            return;
         // A manager may drop the above state with one it was asked for (full screen) and keep it dropped after
         // the window has undone that: it is asked back once per loss, so that a manager that refuses it is not
         // asked again and again.
@@ -203,6 +229,7 @@ private:
     bool aboveAsked_ = false;      // the above state has been asked back since it was last seen
     bool frameChanged_ = false;    // new frame extents since the last settling
     int rechecksLeft_ = 0;         // looks left after a raise since the stacking last changed
+    QTimer moveAnswer_;  // runs from a move asked for until the manager's answer
     QTimer redescribe_;
     QTimer coveringCheck_;
     QTimer coveringRecheck_;

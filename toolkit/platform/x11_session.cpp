@@ -245,4 +245,16 @@ std::optional<QMargins> FrameExtents(unsigned long window, std::chrono::millisec
     return gone ? std::nullopt : extents;
 }
 
+std::optional<QMargins> CurrentFrameExtents(unsigned long window)
+{
+    Display* display = SharedConnection();
+    if (display == nullptr || window == 0) {
+        return std::nullopt;
+    }
+    ErrorTrap trap(display);
+    const std::optional<QMargins> extents =
+        ReadFrameExtents(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False));
+    return trap.Caught() ? std::nullopt : extents;
+}
+
 }  // namespace toolkit::x11

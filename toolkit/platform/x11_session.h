@@ -51,6 +51,11 @@ void RequestFrameExtents(unsigned long window);
 // nothing was asked, or no answer came in time.
 std::optional<QMargins> FrameExtents(unsigned long window, std::chrono::milliseconds timeout);
 
+// The frame extents (_NET_FRAME_EXTENTS) the window manager has set on `window` now, as left, top, right and
+// bottom widths [px]; nothing where it has set none or the window is gone. Qt reads them again only after the
+// window's next configure notify, and a manager may change the frame without one.
+std::optional<QMargins> CurrentFrameExtents(unsigned long window);
+
 // The values of `window`'s format-32 property `property` of type `type`, at most `length` of them; none when the
 // window lacks it or it has another type or format.
 std::vector<long> ReadProperty32(_XDisplay* display, unsigned long window, unsigned long property, unsigned long type,
