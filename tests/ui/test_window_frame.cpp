@@ -407,29 +407,35 @@ void WindowFrameTest::clientFollowsTheFrameTheDesktopReports()
 
 // Each time an ordinary window comes over it the window raises itself, but however often that is, no more
 // than four times a second (a window that raises itself over every other would otherwise fight it at full
-// speed); never over one of its own message boxes.
+// speed); never over one of its own message boxes. Drawn scaled, its client area is a window of its own, which
+// is no message box.
 void WindowFrameTest::coveredRaisesAtMostAFewTimesASecond_data()
 {
+    QTest::addColumn<Panel>("panel");
     QTest::addColumn<int>("reports");      // how often the desktop reports the window covered
     QTest::addColumn<int>("interval");     // [ms] between two reports
     QTest::addColumn<bool>("messageBox");  // a message box of the program's own is on view
     QTest::addColumn<int>("fewest");       // raises
     QTest::addColumn<int>("most");
-    QTest::newRow("covered once") << 1 << 0 << false << 1 << 1;
-    QTest::newRow("twice, a second apart") << 2 << 1000 << false << 2 << 2;
-    QTest::newRow("50 times in a second") << 50 << 20 << false << 4 << 7;
-    QTest::newRow("50 times at once") << 50 << 0 << false << 2 << 2;
-    QTest::newRow("with a message box on view") << 5 << 100 << true << 0 << 0;
+    QTest::newRow("covered once") << Panel::Switching << 1 << 0 << false << 1 << 1;
+    QTest::newRow("twice, a second apart") << Panel::Switching << 2 << 1000 << false << 2 << 2;
+    QTest::newRow("50 times in a second") << Panel::Switching << 50 << 20 << false << 4 << 7;
+    QTest::newRow("50 times at once") << Panel::Switching << 50 << 0 << false << 2 << 2;
+    QTest::newRow("with a message box on view") << Panel::Switching << 5 << 100 << true << 0 << 0;
+    QTest::newRow("drawn scaled, covered once") << Panel::Fixed1366x768 << 1 << 0 << false << 1 << 1;
+    QTest::newRow("drawn scaled, with a message box on view") << Panel::Fixed1366x768 << 5 << 100 << true << 0 << 0;
 }
 
 void WindowFrameTest::coveredRaisesAtMostAFewTimesASecond()
 {
+    QFETCH(Panel, panel);
     QFETCH(int, reports);
     QFETCH(int, interval);
     QFETCH(bool, messageBox);
     QFETCH(int, fewest);
     QFETCH(int, most);
-    LabWindow* form = StartLab();
+    LabWindow* form = StartLabOn(panel);
+    QCOMPARE(form->Client()->isWindow(), panel != Panel::Switching);
     std::optional<QMessageBox> box;
     if (messageBox) {
         box.emplace(QMessageBox::NoIcon, QString(), QStringLiteral("Не введен результат!"), QMessageBox::Ok);

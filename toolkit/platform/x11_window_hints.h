@@ -28,8 +28,9 @@ std::optional<WindowAtoms> Atoms();
 // Marks `window`, created and not yet mapped, or rewritten by Qt since, as a tool window: window type utility
 // (toolbar first under openbox and xfwm4), and Motif functions without resize, minimise and maximise (icewm and
 // xfwm4 take those from the Motif hints; Qt always allows resizing there). Decorations stay as Qt set them, less
-// the resize handles. Writes only what the window does not carry already, so that the property change it causes
-// asks for nothing more. Does nothing where Qt is not on X11 or the window does not exist.
+// the resize handles and the minimise and maximise buttons. Writes only what the window does not carry already, so
+// that the property change it causes asks for nothing more. Does nothing where Qt is not on X11 or the window
+// does not exist.
 void MarkFixedToolWindow(unsigned long window);
 
 // Adds to what Qt's connection hears: `window`'s visibility changes, and the root window's property changes.

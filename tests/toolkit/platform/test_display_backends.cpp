@@ -158,8 +158,9 @@ public:
     using QWidget::destroy;
 };
 
-// The functions field of `window`'s Motif hints, or -1 without them.
-long MotifFunctions(Display* display, Window window)
+// The functions and decorations fields of `window`'s Motif hints, as "functions/decorations" in hexadecimal;
+// empty without them.
+QString MotifHints(Display* display, Window window)
 {
     if (const auto* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
         XSync(qt->display(), False);
@@ -170,16 +171,17 @@ long MotifFunctions(Display* display, Window window)
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    long functions = -1;
+    QString hints;
     if (XGetWindowProperty(display, window, motif, 0, 5, False, motif, &type, &format, &count, &remaining, &data) ==
             Success &&
-        format == 32 && count >= 2) {
-        functions = reinterpret_cast<const long*>(data)[1];
+        format == 32 && count >= 3) {
+        const auto* fields = reinterpret_cast<const long*>(data);
+        hints = QStringLiteral("%1/%2").arg(fields[1], 0, 16).arg(fields[2], 0, 16);
     }
     if (data != nullptr) {
         XFree(data);
     }
-    return functions;
+    return hints;
 }
 
 QStringList WindowTypes(Display* display, Window window)
@@ -540,17 +542,20 @@ private slots:
     }
 
     // The form's window is a tool window whether it stays on top from before its native window was made or from
-    // after, when Qt writes the window's type anew, and after Qt has set its flags again by itself or made its
-    // native window anew: a utility window, under openbox and xfwm4 a toolbar first, that can be moved and
-    // closed and nothing else.
+    // after, when Qt writes the window's type anew, and after Qt has set its flags again by itself, also with the
+    // minimise and maximise buttons, or made its native window anew: a utility window, under openbox and xfwm4 a
+    // toolbar first, that can be moved and closed and nothing else, with a border and a title bar with its menu and
+    // neither resize handles nor minimise or maximise buttons.
     void formWindowIsToolWindow_data()
     {
         QTest::addColumn<bool>("stayOnTopAfterWindow");
-        QTest::addColumn<int>("rewrite");  // 0: none; 1: Qt sets the flags again; 2: Qt makes the native window anew
+        QTest::addColumn<int>("rewrite");  // 0: none; 1: Qt sets the flags again, 2: with minimise and maximise;
+                                           // 3: Qt makes the native window anew
         QTest::newRow("stay on top before the window") << false << 0;
         QTest::newRow("stay on top after the window") << true << 0;
         QTest::newRow("flags set again by Qt") << false << 1;
-        QTest::newRow("native window made anew") << false << 2;
+        QTest::newRow("flags set again with minimise and maximise") << false << 2;
+        QTest::newRow("native window made anew") << false << 3;
     }
     void formWindowIsToolWindow()
     {
@@ -564,11 +569,11 @@ private slots:
         if (stayOnTopAfterWindow) {
             form.SetStayOnTop(true);
         }
-        if (rewrite == 1) {
+        if (rewrite == 1 || rewrite == 2) {
             const Qt::WindowFlags flags = form.windowHandle()->flags();
             form.windowHandle()->setFlags(flags & ~Qt::WindowStaysOnTopHint);
-            form.windowHandle()->setFlags(flags);
-        } else if (rewrite == 2) {
+            form.windowHandle()->setFlags(rewrite == 2 ? flags | Qt::WindowMinMaxButtonsHint : flags);
+        } else if (rewrite == 3) {
             form.destroy();
             form.create();
         }
@@ -578,8 +583,8 @@ private slots:
             ? QStringList{"_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_UTILITY"}
             : QStringList{"_NET_WM_WINDOW_TYPE_UTILITY"};
         QTRY_COMPARE_WITH_TIMEOUT(WindowTypes(own.get(), form.winId()), expected, 2000);
-        constexpr long kMoveAndClose = (1L << 2) | (1L << 5);  // Motif's MWM_FUNC_MOVE | MWM_FUNC_CLOSE
-        QTRY_COMPARE_WITH_TIMEOUT(MotifFunctions(own.get(), form.winId()), kMoveAndClose, 2000);
+        // Motif's MWM_FUNC_MOVE | MWM_FUNC_CLOSE, and MWM_DECOR_BORDER | MWM_DECOR_TITLE | MWM_DECOR_MENU.
+        QTRY_COMPARE_WITH_TIMEOUT(MotifHints(own.get(), form.winId()), QStringLiteral("24/1a"), 2000);
     }
 
     // Nobody would answer: nothing is asked, and nothing waited for.
