@@ -104,6 +104,22 @@ private slots:
         QCOMPARE(shown.FrameChanges, frameChanges);
     }
 
+    // A manager may change the frame without moving the client (mutter's second, smaller title bar), and Qt then
+    // goes on measuring the frame it knew: the client area fits the extents the manager has written.
+    void clientFitsTheFrameExtentsWrittenLater()
+    {
+        ShownForm shown;
+        QVERIFY(shown.Settle());
+        QCOMPARE(shown.Form.size(), QSize(400, 300));
+        // left, right, top, bottom [px]
+        const std::array<long, 4> extents{1, 1, 20, 1};
+        XChangeProperty(display_.get(), shown.Form.winId(), XInternAtom(display_.get(), "_NET_FRAME_EXTENTS", False),
+                        XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(extents.data()),
+                        static_cast<int>(extents.size()));
+        XFlush(display_.get());
+        QTRY_COMPARE_WITH_TIMEOUT(shown.Form.size(), QSize(398, 279), 2000);
+    }
+
     // A manager may put the window into its frame after Qt has measured that frame (under a busy KWin a frame of
     // 1 x 1 px above the client): the form takes no frame that does not hold its window, and keeps its size.
     void frameNotHoldingTheWindowIsNotTaken()
