@@ -17,10 +17,9 @@ import unittest
 import warnings
 from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
-import lab_run  # noqa: E402
-import xharness  # noqa: E402
+import lab_e2e
+import lab_driver
+import xharness
 
 SKIP = 77
 BUS_LAUNCHER = Path("/usr/libexec/at-spi-bus-launcher")
@@ -152,7 +151,7 @@ class AccessibilityTree(unittest.TestCase):
     """The tree of the running program, then a check typed into the range entry and read from the verdict."""
 
     def setUp(self):
-        self.run_ = lab_run.LabRun(self)
+        self.run_ = lab_driver.Lab(self)
         self.run_.wait_placed((0, 0))
         self.run_.wait_page("title")
         self.application = lab_e2e.wait_for(lambda: find_application(self.run_.program.pid), WAIT,
@@ -161,7 +160,7 @@ class AccessibilityTree(unittest.TestCase):
 
     def show_page(self, page):
         """Clicks the page's button; the shown page's accessible objects are new, so the tree is read again."""
-        self.run_.click_button(lab_run.PAGE_BUTTON_TOPS[page])
+        self.run_.click_button(lab_driver.PAGE_BUTTON_TOPS[page])
         self.run_.wait_page(page)
         self.nodes = read_tree(self.application)
 
@@ -235,10 +234,10 @@ class AccessibilityTree(unittest.TestCase):
         entry = self.find(RANGE_PANEL, pyatspi.ROLE_TEXT, RANGE_ENTRY).accessible
         extents = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         lab_e2e.click(extents.x + extents.width // 2, extents.y + extents.height // 2)
-        lab_e2e.click(*run.range_panel_point(*lab_run.box_centre(*lab_run.RANGE_ENTRY)))
+        lab_e2e.click(*run.range_panel_point(*lab_driver.box_centre(*lab_driver.RANGE_ENTRY)))
         lab_e2e.type_text("10")
         lab_e2e.wait_for(lambda: text_of(entry) == "10", WAIT, what="\"10\" in the range entry")
-        lab_e2e.click(*run.range_panel_point(*lab_run.box_centre(*lab_run.CHECK_BUTTON)))
+        lab_e2e.click(*run.range_panel_point(*lab_driver.box_centre(*lab_driver.CHECK_BUTTON)))
         # The verdict field that comes into view is a new accessible object.
         def verdict():
             self.nodes = read_tree(self.application)
@@ -332,8 +331,8 @@ class AccessibilityTree(unittest.TestCase):
 
 def main():
     global pyatspi
-    lab_run.PROGRAM = sys.argv.pop(1)
-    lab_run.load_pictures()
+    lab_driver.PROGRAM = sys.argv.pop(1)
+    lab_driver.load_pictures()
     try:
         with AccessibilityBuses():
             try:
