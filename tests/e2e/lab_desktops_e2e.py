@@ -55,7 +55,8 @@ WM_KEYS.update({
 OFFERED_ANYWAY = {"fvwm": {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"}}
 STATES_LEFT = {"fvwm": {"_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}}
 # The attempts on the window that each manager refuses itself, as measured: nothing happens to the window, so
-# there is nothing for it to undo. (openbox here is the tests' close-only configuration and the one it comes with.)
+# there is nothing for it to undo, while the same attempt shows on an ordinary window. (openbox here is the tests'
+# close-only configuration and the one it comes with.)
 REFUSED = {
     "openbox": {"minimise request"},
     "icewm": {"minimise request", "maximise request", "above state taken away"},
@@ -64,8 +65,9 @@ REFUSED = {
     "mutter": {"minimise request", "maximise request", "full-screen request"},
     "metacity": {"maximise request", "full-screen request"},
     "fvwm": {"full-screen request"},
-    "i3": {"maximise request", "above state taken away"},
 }
+# The attempts that a manager ignores for every window: i3 keeps neither a maximised nor an above state.
+IGNORED = {"i3": {"maximise request", "above state taken away"}}
 LATER_WINDOW_AT = (100, 100)  # [px] where the window started after the lab is put
 # The managers that keep every frame off the panels' strips: there the window is drawn scaled down into the work
 # area, so that its bottom is not off the screen.
@@ -185,20 +187,22 @@ class WindowFrame(unittest.TestCase):
         above = {"_NET_WM_STATE_ABOVE"} & lab_e2e.net_wm_state(window)
         self.assertEqual(above, {"_NET_WM_STATE_ABOVE"}, "the window is not kept above others")
         attempts = [
-            ("minimise request", lambda: lab_e2e.request_iconify(window)),
-            ("maximise request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_MAXIMIZED")),
-            ("full-screen request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_FULLSCREEN")),
-        ] + [(f"keys {' '.join(keys)}", lambda keys=keys: lab_e2e.key(*keys)) for keys in WM_KEYS.get(manager, [])]
+            ("minimise request", lab_e2e.request_iconify),
+            ("maximise request", lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_MAXIMIZED")),
+            ("full-screen request", lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_FULLSCREEN")),
+        ] + [(f"keys {' '.join(keys)}", lambda _target, keys=keys: lab_e2e.key(*keys))
+             for keys in WM_KEYS.get(manager, [])]
         # As a manager that drops the above state with another one does.
         attempts.append(("above state taken away",
-                         lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_ABOVE", add=False)))
+                         lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_ABOVE", add=False)))
         lab.assert_attempts_undone(
             self, window, attempts,
             as_it_was=lambda _name: lab_e2e.viewable(window) and lab_e2e.frame_geometry(window) == frame
             and not lab_e2e.net_wm_state(window) & UNWANTED_STATES and above <= lab_e2e.net_wm_state(window),
             describe=lambda: f"viewable {lab_e2e.viewable(window)}, frame {lab_e2e.frame_geometry(window)} "
                              f"(was {frame}), state {lab_e2e.net_wm_state(window)}",
-            program=program, refused=REFUSED.get(manager, set()))
+            program=program, refused=REFUSED.get(manager, set()),
+            ignored=IGNORED.get(manager, set()))
 
         lab_e2e.activate(window)
         if manager == "openbox":
@@ -321,15 +325,16 @@ class DesktopManager(unittest.TestCase):
         above = {"_NET_WM_STATE_ABOVE"} & lab_e2e.net_wm_state(window)
         lab_e2e.activate(window)
         attempts = [
-            ("minimise request", lambda: lab_e2e.request_iconify(window)),
-            ("maximise request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_MAXIMIZED")),
-            ("full-screen request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_FULLSCREEN")),
-            ("another client's resize", lambda: lab_e2e.resize_window(window, 800, 600)),
-        ] + [(f"keys {' '.join(keys)}", lambda keys=keys: lab_e2e.key(*keys)) for keys in WM_KEYS.get(self.manager, [])]
+            ("minimise request", lab_e2e.request_iconify),
+            ("maximise request", lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_MAXIMIZED")),
+            ("full-screen request", lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_FULLSCREEN")),
+            ("another client's resize", lambda target: lab_e2e.resize_window(target, 800, 600)),
+        ] + [(f"keys {' '.join(keys)}", lambda _target, keys=keys: lab_e2e.key(*keys))
+             for keys in WM_KEYS.get(self.manager, [])]
         # As a manager that drops the above state with another one does.
         if above:
             attempts.append(("above state taken away",
-                             lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_ABOVE", add=False)))
+                             lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_ABOVE", add=False)))
         # A manager may move a window it cannot resize by its resize key (xfwm4 does); the window may be moved.
         kept = {name: (lambda now: now.width == frame.width and now.height == frame.height) if "alt+F8" in name
                 else (lambda now: now == frame) for name, _attempt in attempts}
@@ -339,7 +344,8 @@ class DesktopManager(unittest.TestCase):
             and not lab_e2e.net_wm_state(window) & unwanted and above <= lab_e2e.net_wm_state(window),
             describe=lambda: f"viewable {lab_e2e.viewable(window)}, frame {lab_e2e.frame_geometry(window)} "
                              f"(was {frame}), state {lab_e2e.net_wm_state(window)}",
-            before=lambda: lab_e2e.activate(window), program=program, refused=REFUSED.get(self.manager, set()))
+            before=lambda: lab_e2e.activate(window), program=program, refused=REFUSED.get(self.manager, set()),
+            ignored=IGNORED.get(self.manager, set()))
 
 
 class KeepAboveWindows(unittest.TestCase):

@@ -495,22 +495,62 @@ class WindowEvents:
             output.close()
 
 
-def assert_attempts_undone(test, window, attempts, as_it_was, describe, before=None, program=None, refused=()):
-    """For each (name, attempt) of attempts, as a subtest: proves that the attempt reached the window or its
-    manager (an event on the window or its frame from the attempt on), then that it was undone: as_it_was(name)
-    holds within WAIT once SETTLE has passed, and program, if given, still runs. The attempts named in refused are
-    those the manager itself refuses for this window: for them, nothing at all happens to it. describe() tells what
-    the window is like when it is not as it was; before(), if given, runs ahead of each attempt (an activation,
-    say), its events over before the attempt starts."""
+class OrdinaryWindow:
+    """Another program's ordinary window (xmessage), kept above others as the lab's is where the manager lets it:
+    what a manager does with a request to any window."""
+
+    def __init__(self, test):
+        self.process = subprocess.Popen(["xmessage", "-geometry", "+200+200", "an ordinary window"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        test.addCleanup(self.close)
+        self.window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
+        lab_e2e.request_window_state(self.window, "_NET_WM_STATE_ABOVE")
+        xharness.wait_until(lambda: "_NET_WM_STATE_ABOVE" in lab_e2e.net_wm_state(self.window), SETTLE)
+
+    def close(self):
+        xharness.stop_process(self.process)
+
+
+def events_on_ordinary_window(test, attempt, timeout):
+    """The events that the attempt brings to another program's ordinary window within timeout [s]."""
+    ordinary = OrdinaryWindow(test)
+    events = WindowEvents(ordinary.window)
+    try:
+        events.wait_quiet()
+        attempt(ordinary.window)
+        seen = xharness.wait_until(events.new, timeout, 0.05)
+    finally:
+        events.stop()
+        ordinary.close()
+    return seen
+
+
+def assert_attempts_undone(test, window, attempts, as_it_was, describe, before=None, program=None, refused=(),
+                           ignored=()):
+    """For each (name, attempt) of attempts, as a subtest: attempt(window) is made, after proving that it reaches
+    the window or its manager, and then undone. The proof is an event on the window or its frame from the attempt
+    on; undone is as_it_was(name) holding within WAIT once SETTLE has passed, and program, if given, still running.
+    The attempts named in refused are those the manager refuses itself for this window: the same attempt on another
+    program's ordinary window must show there, and on this one nothing at all may happen; those named in ignored,
+    the manager ignores for every window, and they may show on neither. describe() tells what the
+    window is like when it is not as it was; before(), if given, runs ahead of each attempt (an activation, say),
+    its events over before the attempt starts."""
     events = WindowEvents(window)
     test.addCleanup(events.stop)
     for name, attempt in attempts:
         with test.subTest(attempt=name):
+            if name in refused or name in ignored:
+                on_ordinary = events_on_ordinary_window(test, attempt, SETTLE if name in ignored else SETTLE + WAIT)
+                if name in refused and not on_ordinary:
+                    test.fail(f"the manager does nothing with the {name} for an ordinary window either: nothing "
+                              "shows that it reached the manager")
+                if name in ignored:
+                    test.assertEqual(on_ordinary, [], f"the manager now takes the {name} for an ordinary window")
             if before is not None:
                 before()
             events.wait_quiet()
-            attempt()
-            if name in refused:
+            attempt(window)
+            if name in refused or name in ignored:
                 time.sleep(SETTLE)
                 seen = events.new()
                 test.assertEqual(seen, [], f"the manager did not refuse the {name} as it does")
@@ -526,8 +566,13 @@ def assert_attempts_undone(test, window, attempts, as_it_was, describe, before=N
                 test.fail(f"after the {name} ({', '.join(seen)}): {describe()}")
             if program is not None:
                 test.assertTrue(program.running(), f"the program ended after the {name}")
-            outcome = "refused by the manager" if name in refused else \
-                f"{', '.join(seen[:8])}{' ...' if len(seen) > 8 else ''}; undone"
+            if name in ignored:
+                outcome = "ignored by the manager, for an ordinary window too"
+            elif name in refused:
+                outcome = ("refused by the manager, which takes it for an ordinary window "
+                           f"({', '.join(on_ordinary[:4])})")
+            else:
+                outcome = f"{', '.join(seen[:8])}{' ...' if len(seen) > 8 else ''}; undone"
             print(f"{name}: {outcome}", flush=True)
 
 

@@ -113,8 +113,8 @@ class Watcher(unittest.TestCase):
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, f"watcher ended with wait status {status}")
 
     def assert_left_alone(self, configuration):
-        lab.assert_left_alone(self, lambda: lab_e2e.configuration_change(configuration, lab_e2e.display_configuration()),
-                              "")
+        lab.assert_left_alone(
+            self, lambda: lab_e2e.configuration_change(configuration, lab_e2e.display_configuration()), "")
 
     def test_case(self):
         CASES[CASE](self)

@@ -131,9 +131,9 @@ class WindowAndEnds(unittest.TestCase):
         # learn of it, and Windows offers no minimise for such a window.)
         whole = lab_e2e.Rect(0, 0, *lab.LAB_SCREEN)
         requests = [
-            ("maximise", lambda: lab_e2e.request_window_state(run.window, "_NET_WM_STATE_MAXIMIZED")),
-            ("full screen off", lambda: lab_e2e.request_window_state(run.window, "_NET_WM_STATE_FULLSCREEN", False)),
-            ("another client's resize", lambda: lab_e2e.resize_window(run.window, 800, 600)),
+            ("maximise", lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_MAXIMIZED")),
+            ("full screen off", lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_FULLSCREEN", False)),
+            ("another client's resize", lambda target: lab_e2e.resize_window(target, 800, 600)),
         ]
         lab.assert_attempts_undone(
             self, run.window, requests,
