@@ -224,6 +224,28 @@ class AccessibilityTree(unittest.TestCase):
                 if node.role == pyatspi.ROLE_IMAGE:
                     self.assertNotEqual(node.description.strip(), "")
 
+    def test_driver_points_lie_on_their_controls(self):
+        """Each point where the end-to-end tests click (lab_driver's layout) lies inside the control that the window
+        itself says is there, in the geometry its accessible objects give."""
+        run = self.run_
+        self.show_page("experiment")
+        column = {"выход": lab_driver.EXIT_BUTTON_TOP, "начало": lab_driver.PAGE_BUTTON_TOPS["title"],
+                  "теория": lab_driver.PAGE_BUTTON_TOPS["theory"], "опыт": lab_driver.PAGE_BUTTON_TOPS["experiment"],
+                  "вопросы": lab_driver.PAGE_BUTTON_TOPS["questions"]}
+        points = [(WINDOW, pyatspi.ROLE_PUSH_BUTTON, name,
+                   run.screen_point(*lab_driver.box_centre(lab_driver.BUTTON_LEFT, top, *lab_driver.BUTTON_SIZE)))
+                  for name, top in column.items()]
+        points += [(ANGLE_GROUP, pyatspi.ROLE_RADIO_BUTTON, f"{15 * (index + 1)} градусов", run.angle_item(index))
+                   for index in range(lab_driver.ANGLE_ITEMS)]
+        points += [(RANGE_PANEL, pyatspi.ROLE_PUSH_BUTTON, "бросок", run.throw_button()),
+                   (RANGE_PANEL, pyatspi.ROLE_PUSH_BUTTON, "проверка", run.check_button()),
+                   (RANGE_PANEL, pyatspi.ROLE_TEXT, RANGE_ENTRY, run.range_entry())]
+        for container, role, name, (x, y) in points:
+            with self.subTest(control=name):
+                box = self.find(container, role, name).accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                self.assertTrue(box.x <= x < box.x + box.width and box.y <= y < box.y + box.height,
+                                f"({x}, {y}) is not within {name!r} at ({box.x}, {box.y}) {box.width}x{box.height}")
+
     def test_verdict_of_a_typed_check_is_readable(self):
         """The check typed and clicked as a pupil does it; the angle item is clicked where the tree says it is."""
         text_of = lambda accessible: accessible.queryText().getText(0, -1)  # noqa: E731
