@@ -33,10 +33,28 @@ if(CMAKE_HOST_UNIX)
   add_custom_target(msi ALL DEPENDS ${LAB_MSI_FILE})
 endif()
 
-# The check of those texts that the end-to-end tests run under wine (tests/e2e/lab_windows_e2e.py).
+# The checks that the tests of the default build run under wine (tests/windows): Qt's texts in the program
+# (lab_windows_e2e.py), and console programs without Qt, each static so that wine needs no MinGW runtime DLLs
+# beside it: the display backend's record check (cross_compile.cmake), the screen object's switch on the user32
+# backend (wine_display_switch.py) and the program that ends, crashes or outdoes the lab from inside wine
+# (wine_lab_e2e.py).
 option(LAB_BUILD_WINDOWS_CHECKS "Build the Windows checks that the tests run under wine" OFF)
 if(LAB_BUILD_WINDOWS_CHECKS)
   qt_add_executable(qt-texts-check ${PROJECT_SOURCE_DIR}/tests/windows/qt_texts_check.cpp)
   target_link_libraries(qt-texts-check PRIVATE toolkit)
   target_link_options(qt-texts-check PRIVATE -static)
+
+  set(display_backend ${PROJECT_SOURCE_DIR}/toolkit/platform/user32_display_backend.cpp
+      ${PROJECT_SOURCE_DIR}/toolkit/platform/windows_display_watcher.cpp
+      ${PROJECT_SOURCE_DIR}/toolkit/platform/display_watch_protocol.cpp)
+  add_executable(test_devmode ${display_backend} ${PROJECT_SOURCE_DIR}/tests/windows/test_devmode.cpp)
+  add_executable(wine_display_switch ${display_backend} ${PROJECT_SOURCE_DIR}/toolkit/application/screen.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/windows/wine_display_switch.cpp)
+  add_executable(wine_lab_control ${PROJECT_SOURCE_DIR}/tests/windows/wine_lab_control.cpp)
+  foreach(check IN ITEMS test_devmode wine_display_switch wine_lab_control)
+    target_include_directories(${check} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${check} PRIVATE user32)
+    target_link_options(${check} PRIVATE -static)
+    set_target_properties(${check} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  endforeach()
 endif()

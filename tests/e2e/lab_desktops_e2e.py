@@ -22,13 +22,12 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
-import lab_run as lab  # noqa: E402
-import xharness  # noqa: E402
+import lab_driver as lab
+import lab_e2e
+import xharness
 
 WAIT = lab.WAIT                 # [s] bound of every wait for the program
-SETTLE = 0.7                    # [s] for a window manager to act on a request, before its outcome is read
+SETTLE = lab.SETTLE             # [s] for a window manager to act on a request, before its outcome is read
 CONTENT = (1574, 858)           # [px] what the controls span in the client area: buttons and pages
 UNWANTED_STATES = {"_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
                    "_NET_WM_STATE_FULLSCREEN"}
@@ -55,6 +54,20 @@ WM_KEYS.update({
 # size and place, but fvwm leaves the states it set.
 OFFERED_ANYWAY = {"fvwm": {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"}}
 STATES_LEFT = {"fvwm": {"_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}}
+# The attempts on the window that each manager refuses itself, as measured: nothing happens to the window, so
+# there is nothing for it to undo, while the same attempt shows on an ordinary window. (openbox here is the tests'
+# close-only configuration and the one it comes with.)
+REFUSED = {
+    "openbox": {"minimise request"},
+    "icewm": {"minimise request", "maximise request", "above state taken away"},
+    "xfwm4": {"maximise request"},
+    "kwin": {"minimise request", "maximise request"},
+    "mutter": {"minimise request", "maximise request", "full-screen request"},
+    "metacity": {"maximise request", "full-screen request"},
+    "fvwm": {"full-screen request"},
+}
+# The attempts that a manager ignores for every window: i3 keeps neither a maximised nor an above state.
+IGNORED = {"i3": {"maximise request", "above state taken away"}}
 LATER_WINDOW_AT = (100, 100)  # [px] where the window started after the lab is put
 # The managers that keep every frame off the panels' strips: there the window is drawn scaled down into the work
 # area, so that its bottom is not off the screen.
@@ -125,10 +138,8 @@ def check_above_a_later_window(test, window):
 
 
 def start_lab(test):
-    program = lab_e2e.Program(lab.PROGRAM)
-    test.addCleanup(program.stop)
-    window = lab_e2e.wait_for_window(name=lab.WINDOW_TITLE, pid=program.pid, timeout=WAIT)
-    return program, window
+    run = lab.Lab(test)
+    return run.program, run.window
 
 
 def stable_frame(window):
@@ -176,25 +187,22 @@ class WindowFrame(unittest.TestCase):
         above = {"_NET_WM_STATE_ABOVE"} & lab_e2e.net_wm_state(window)
         self.assertEqual(above, {"_NET_WM_STATE_ABOVE"}, "the window is not kept above others")
         attempts = [
-            ("minimise request", lambda: lab_e2e.request_iconify(window)),
-            ("maximise request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_MAXIMIZED")),
-            ("full-screen request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_FULLSCREEN")),
-        ] + [(f"keys {' '.join(keys)}", lambda keys=keys: lab_e2e.key(*keys)) for keys in WM_KEYS.get(manager, [])]
+            ("minimise request", lab_e2e.request_iconify),
+            ("maximise request", lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_MAXIMIZED")),
+            ("full-screen request", lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_FULLSCREEN")),
+        ] + [(f"keys {' '.join(keys)}", lambda _target, keys=keys: lab_e2e.key(*keys))
+             for keys in WM_KEYS.get(manager, [])]
         # As a manager that drops the above state with another one does.
         attempts.append(("above state taken away",
-                         lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_ABOVE", add=False)))
-        for name, attempt in attempts:
-            with self.subTest(attempt=name):
-                attempt()
-                time.sleep(SETTLE)
-                try:
-                    lab_e2e.wait_for(lambda: lab_e2e.viewable(window) and lab_e2e.frame_geometry(window) == frame
-                                     and not lab_e2e.net_wm_state(window) & UNWANTED_STATES
-                                     and above <= lab_e2e.net_wm_state(window), WAIT, what="the window as it was")
-                except TimeoutError:
-                    self.fail(f"after the {name}: viewable {lab_e2e.viewable(window)}, frame "
-                              f"{lab_e2e.frame_geometry(window)} (was {frame}), state {lab_e2e.net_wm_state(window)}")
-                self.assertTrue(program.running())
+                         lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_ABOVE", add=False)))
+        lab.assert_attempts_undone(
+            self, window, attempts,
+            as_it_was=lambda _name: lab_e2e.viewable(window) and lab_e2e.frame_geometry(window) == frame
+            and not lab_e2e.net_wm_state(window) & UNWANTED_STATES and above <= lab_e2e.net_wm_state(window),
+            describe=lambda: f"viewable {lab_e2e.viewable(window)}, frame {lab_e2e.frame_geometry(window)} "
+                             f"(was {frame}), state {lab_e2e.net_wm_state(window)}",
+            program=program, refused=REFUSED.get(manager, set()),
+            ignored=IGNORED.get(manager, set()))
 
         lab_e2e.activate(window)
         if manager == "openbox":
@@ -242,9 +250,7 @@ class DesktopManager(unittest.TestCase):
                             outer_width, outer_height)
 
     def tearDown(self):
-        # The key that ended the program may have left its release unsent: the next start would find it held.
-        subprocess.run(["xdotool", "keyup", "alt", "F4"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=lab_e2e.TOOL_TIMEOUT)
+        lab.release_keys("alt", "F4")
 
     def start(self):
         program, window = start_lab(self)
@@ -319,31 +325,27 @@ class DesktopManager(unittest.TestCase):
         above = {"_NET_WM_STATE_ABOVE"} & lab_e2e.net_wm_state(window)
         lab_e2e.activate(window)
         attempts = [
-            ("minimise request", lambda: lab_e2e.request_iconify(window)),
-            ("maximise request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_MAXIMIZED")),
-            ("full-screen request", lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_FULLSCREEN")),
-            ("another client's resize", lambda: lab_e2e.resize_window(window, 800, 600)),
-        ] + [(f"keys {' '.join(keys)}", lambda keys=keys: lab_e2e.key(*keys)) for keys in WM_KEYS.get(self.manager, [])]
+            ("minimise request", lab_e2e.request_iconify),
+            ("maximise request", lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_MAXIMIZED")),
+            ("full-screen request", lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_FULLSCREEN")),
+            ("another client's resize", lambda target: lab_e2e.resize_window(target, 800, 600)),
+        ] + [(f"keys {' '.join(keys)}", lambda _target, keys=keys: lab_e2e.key(*keys))
+             for keys in WM_KEYS.get(self.manager, [])]
         # As a manager that drops the above state with another one does.
         if above:
             attempts.append(("above state taken away",
-                             lambda: lab_e2e.request_window_state(window, "_NET_WM_STATE_ABOVE", add=False)))
-        for name, attempt in attempts:
-            # A manager may move a window it cannot resize by its resize key (xfwm4 does); the window may be moved.
-            kept = (lambda now: now.width == frame.width and now.height == frame.height) if "alt+F8" in name \
-                else (lambda now: now == frame)
-            with self.subTest(attempt=name):
-                lab_e2e.activate(window)
-                attempt()
-                time.sleep(SETTLE)
-                try:
-                    lab_e2e.wait_for(lambda: lab_e2e.viewable(window) and kept(lab_e2e.frame_geometry(window))
-                                     and not lab_e2e.net_wm_state(window) & unwanted
-                                     and above <= lab_e2e.net_wm_state(window), WAIT, what="the window as it was")
-                except TimeoutError:
-                    self.fail(f"after the {name}: viewable {lab_e2e.viewable(window)}, frame "
-                              f"{lab_e2e.frame_geometry(window)} (was {frame}), state {lab_e2e.net_wm_state(window)}")
-                self.assertTrue(program.running())
+                             lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_ABOVE", add=False)))
+        # A manager may move a window it cannot resize by its resize key (xfwm4 does); the window may be moved.
+        kept = {name: (lambda now: now.width == frame.width and now.height == frame.height) if "alt+F8" in name
+                else (lambda now: now == frame) for name, _attempt in attempts}
+        lab.assert_attempts_undone(
+            self, window, attempts,
+            as_it_was=lambda name: lab_e2e.viewable(window) and kept[name](lab_e2e.frame_geometry(window))
+            and not lab_e2e.net_wm_state(window) & unwanted and above <= lab_e2e.net_wm_state(window),
+            describe=lambda: f"viewable {lab_e2e.viewable(window)}, frame {lab_e2e.frame_geometry(window)} "
+                             f"(was {frame}), state {lab_e2e.net_wm_state(window)}",
+            before=lambda: lab_e2e.activate(window), program=program, refused=REFUSED.get(self.manager, set()),
+            ignored=IGNORED.get(self.manager, set()))
 
 
 class KeepAboveWindows(unittest.TestCase):
@@ -452,40 +454,19 @@ class SecondStart(unittest.TestCase):
             lab_e2e.set_screen_size(*self.start_size)
 
     def test_second_start_brings_the_first_to_the_front_and_exits_0(self):
-        first, window = start_lab(self)
-        lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
-        other = subprocess.Popen(["xmessage", "-geometry", "+100+100", "another program"], env=os.environ,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (other.kill(), other.wait(timeout=WAIT)))
-        other_window = lab_e2e.wait_for_window(name="^xmessage$", timeout=WAIT)
-        lab_e2e.activate(other_window)
-
-        second = lab_e2e.Program(lab.PROGRAM)
-        self.addCleanup(second.stop)
-        self.assertEqual(second.wait_exit(WAIT), 0, second.stderr)
-        self.assertEqual(second.stderr, "")
-        lab_e2e.wait_for(lambda: lab_e2e.active_window() == window, WAIT, what="the first window in front")
-        self.assertEqual(lab_e2e.screen_size(), lab.LAB_SCREEN)
-        self.assertEqual(lab_e2e.find_windows(name=lab.WINDOW_TITLE), [window])
+        first = lab.Lab(self)
+        first.wait_switched()
+        second = lab.assert_second_start_brings_first_forward(
+            self, first, lambda: lab.Lab(self, window_wait=None),
+            in_front=lambda: lab_e2e.active_window() == first.window)
+        self.assertEqual(second.program.stderr, "")
 
         lab_e2e.key("Escape")
-        self.assertEqual(first.wait_exit(WAIT), 0, first.stderr)
+        self.assertEqual(first.program.wait_exit(WAIT), 0, first.program.stderr)
         self.assertEqual(lab_e2e.screen_size(), self.start_size)
 
     def test_two_starts_at_once_leave_one_window_and_the_display_restored(self):
-        programs = [lab_e2e.Program(lab.PROGRAM) for _ in range(2)]
-        for program in programs:
-            self.addCleanup(program.stop)
-        ended = lab_e2e.wait_for(lambda: [p for p in programs if not p.running()], WAIT, what="one start ending")
-        self.assertEqual(len(ended), 1)
-        self.assertEqual(ended[0].wait_exit(WAIT), 0, ended[0].stderr)
-        survivor = next(p for p in programs if p is not ended[0])
-        window = lab_e2e.wait_for_window(name=lab.WINDOW_TITLE, pid=survivor.pid, timeout=WAIT)
-        lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, WAIT, what="display at 1600x900")
-        lab_e2e.activate(window)
-        lab_e2e.key("Escape")
-        self.assertEqual(survivor.wait_exit(WAIT), 0, survivor.stderr)
-        self.assertEqual(lab_e2e.screen_size(), self.start_size)
+        lab.assert_one_of_two_starts_runs(self, lambda: lab.Lab(self, window_wait=None))
 
     def test_claim_ends_with_a_killed_process(self):
         first, _window = start_lab(self)
@@ -522,18 +503,42 @@ class Xwayland(unittest.TestCase):
         self.assertEqual(lab_e2e.screen_size(), start_size)
 
 
+WAYLAND_TITLE = "Лабораторные работы "
+
+
+def wayland_window_requests(log):
+    """The title and the minimum and maximum sizes [px] the client asked for its xdg_toplevel, as WAYLAND_DEBUG
+    writes its requests; None until it has asked for all three."""
+    asked = {}
+    for request, arguments in re.findall(r"-> xdg_toplevel@\d+\.(set_title|set_min_size|set_max_size)\((.*)\)", log):
+        if request == "set_title":
+            asked["title"] = arguments.strip('"')
+        else:
+            asked[request.removeprefix("set_")] = tuple(int(part) for part in arguments.split(","))
+    return asked if {"title", "min_size", "max_size"} <= asked.keys() else None
+
+
 class WaylandOnly(unittest.TestCase):
     """With a Wayland display and no X display: the program runs on Wayland and ends cleanly, a second start
     ends at once with exit code 0, and a compositor that is not there gives one line and exit code 1."""
 
     def test_runs_on_wayland(self):
         self.assertNotIn("DISPLAY", os.environ)
-        program = lab_e2e.Program(lab.PROGRAM)
-        self.addCleanup(program.stop)
-        time.sleep(2.0)
+        # The client's side of the protocol on its standard error: the window it asks the compositor for.
+        program = lab.Lab(self, env=dict(os.environ, WAYLAND_DEBUG="client"), window_wait=None).program
+        try:
+            asked = lab_e2e.wait_for(lambda: wayland_window_requests(program.stderr), WAIT,
+                                     what="a titled toplevel of fixed size in the client's requests")
+        except TimeoutError:
+            requests = sorted(set(re.findall(r"xdg_toplevel@\d+\.(\w+)", program.stderr)))
+            self.fail(f"no toplevel with a title and a fixed size: running {program.running()}, toplevel requests "
+                      f"{requests}")
+        print(f"Wayland: toplevel {asked}")
+        self.assertEqual(asked["title"], WAYLAND_TITLE)
+        self.assertEqual(asked["min_size"], lab.LAB_SCREEN)
+        self.assertEqual(asked["max_size"], lab.LAB_SCREEN)
         self.assertTrue(program.running(), "the program ended on Wayland")
-        second = lab_e2e.Program(lab.PROGRAM)
-        self.addCleanup(second.stop)
+        second = lab.Lab(self, window_wait=None).program
         self.assertEqual(second.wait_exit(WAIT), 0, second.stderr)
         self.assertTrue(program.running())
         program.process.send_signal(signal.SIGTERM)
@@ -571,7 +576,8 @@ class SmallPanel(unittest.TestCase):
     def test_whole_window_on_screen_and_usable(self):
         width, height = start_size = lab_e2e.screen_size()
         self.assertTrue(width < lab.LAB_SCREEN[0] or height < lab.LAB_SCREEN[1], "the screen must be small")
-        program, window = start_lab(self)
+        run = lab.Lab(self)
+        program, window = run.program, run.window
         frame = stable_frame(window)
         client = lab_e2e.client_geometry(window)
         print(f"screen {start_size}: frame {frame}, client {client}")
@@ -582,73 +588,53 @@ class SmallPanel(unittest.TestCase):
         scale = min(width / lab.LAB_SCREEN[0], height / lab.LAB_SCREEN[1])
         self.assertAlmostEqual(frame.width, lab.LAB_SCREEN[0] * scale, delta=2)
         self.assertAlmostEqual(frame.height, lab.LAB_SCREEN[1] * scale, delta=2)
-
-        def point(x, y):
-            """Screen point of layout point (x, y) [px] of the client area."""
-            return client.x + round(x * scale), client.y + round(y * scale)
+        run.place_scaled(scale)
 
         def page_sample():
             image = lab_e2e.grab_screen()
-            return [image.rgb(*point(lab.PAGE_ORIGIN[0] + x, lab.PAGE_ORIGIN[1] + y))
-                    for y in range(0, lab.PAGE_SIZE[1], 25) for x in range(0, lab.PAGE_SIZE[0], 25)]
-
-        def click_button(top):
-            lab_e2e.click(*point(*lab.box_centre(lab.BUTTON_LEFT, top, *lab.BUTTON_SIZE)))
+            return [image.rgb(*run.page_point(x, y)) for y in range(0, lab.PAGE_SIZE[1], 25)
+                    for x in range(0, lab.PAGE_SIZE[0], 25)]
 
         lab_e2e.wait_for(lambda: lab_e2e.active_window() == window or lab_e2e.input_focus() == window, WAIT,
                          what="keyboard focus on the window")
         seen = {"title": lab_e2e.wait_for(page_sample, WAIT)}
         for page in ("theory", "experiment", "questions", "title"):
             before = page_sample()
-            click_button(lab.PAGE_BUTTON_TOPS[page])
+            run.click_button(lab.PAGE_BUTTON_TOPS[page])
             seen[page] = lab_e2e.wait_for(lambda: (lambda now: now if now != before else None)(page_sample()),
                                           WAIT, interval=0.2, what=f"the {page} page")
         self.assertEqual(len({tuple(sample) for sample in seen.values()}), 4, "the four pages do not differ")
 
-        click_button(lab.PAGE_BUTTON_TOPS["experiment"])
+        run.click_button(lab.PAGE_BUTTON_TOPS["experiment"])
         time.sleep(0.3)
-
-        def range_panel(x, y):
-            return point(lab.PAGE_ORIGIN[0] + lab.RANGE_PANEL[0] + x, lab.PAGE_ORIGIN[1] + lab.RANGE_PANEL[1] + y)
-
-        item_height = (lab.ANGLE_CHOICE_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
-        lab_e2e.click(*range_panel(lab.ANGLE_CHOICE[0] + 60,
-                                  lab.ANGLE_CHOICE[1] + lab.RADIO_CAPTION_HEIGHT + 2 * item_height + item_height // 2))
+        lab_e2e.click(*run.angle_item(2))
         time.sleep(0.3)
-        lab_e2e.click(*range_panel(*lab.box_centre(*lab.THROW_BUTTON)))
+        lab_e2e.click(*run.throw_button())
         time.sleep(lab.FLIGHT_45_DURATION + 1.0)
         image = lab_e2e.grab_screen()
-        path = [point(lab.PAGE_ORIGIN[0] + x, lab.PAGE_ORIGIN[1] + y) for x, y in lab.trace_points_45()]
+        path = [run.page_point(x, y) for x, y in lab.trace_points_45()]
         missing = [p for p in path if not any(lab.is_black(image.rgb(p[0] + dx, p[1] + dy))
                                               for dx in range(-3, 4) for dy in range(-3, 4))]
         self.assertEqual(missing, [], "the trace of the throw")
 
-        lab_e2e.click(*range_panel(*lab.box_centre(*lab.RANGE_ENTRY)))
+        lab_e2e.click(*run.range_entry())
         lab_e2e.type_text("10")
-        lab_e2e.click(*range_panel(*lab.box_centre(*lab.CHECK_BUTTON)))
-        left, top, box_width, box_height = lab.VERDICT_FIELD
-        x0, y0 = point(lab.PAGE_ORIGIN[0] + left, lab.PAGE_ORIGIN[1] + top)
-        x1, y1 = point(lab.PAGE_ORIGIN[0] + left + box_width, lab.PAGE_ORIGIN[1] + top + box_height)
+        lab_e2e.click(*run.check_button())
+        lab_e2e.wait_for(lambda: run.count_in_page_box(lab_e2e.grab_screen(), lab.VERDICT_FIELD, lab.is_green) >= 15,
+                         WAIT, interval=0.2, what="the green verdict")
 
-        def green_verdict():
-            image = lab_e2e.grab_screen()
-            return sum(1 for y in range(y0, y1) for x in range(x0, x1) if lab.is_green(image.rgb(x, y))) >= 15
-        lab_e2e.wait_for(green_verdict, WAIT, interval=0.2, what="the green verdict")
-
-        lab_e2e.click(*range_panel(*lab.box_centre(*lab.RANGE_ENTRY)))
+        lab_e2e.click(*run.range_entry())
         lab_e2e.key("Escape")
         self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
         self.assertEqual(lab_e2e.screen_size(), start_size)
 
     def test_exit_button_ends(self):
         start_size = lab_e2e.screen_size()
-        program, window = start_lab(self)
-        stable_frame(window)
-        client = lab_e2e.client_geometry(window)
-        scale = min(start_size[0] / lab.LAB_SCREEN[0], start_size[1] / lab.LAB_SCREEN[1])
-        x, y = lab.box_centre(lab.BUTTON_LEFT, lab.EXIT_BUTTON_TOP, *lab.BUTTON_SIZE)
-        lab_e2e.click(client.x + round(x * scale), client.y + round(y * scale))
-        self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)
+        run = lab.Lab(self)
+        stable_frame(run.window)
+        run.place_scaled(min(start_size[0] / lab.LAB_SCREEN[0], start_size[1] / lab.LAB_SCREEN[1]))
+        run.click_button(lab.EXIT_BUTTON_TOP)
+        self.assertEqual(run.program.wait_exit(WAIT), 0, run.program.stderr)
         self.assertEqual(lab_e2e.screen_size(), start_size)
 
 

@@ -11,12 +11,10 @@ import os
 import re
 import struct
 import subprocess
-import sys
 import tempfile
 from dataclasses import dataclass
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xharness  # noqa: E402
+import xharness
 
 TOOL_TIMEOUT = 10.0  # [s] for every single tool call
 
@@ -248,6 +246,36 @@ def set_display_configuration(configuration):
         command += ["--output", output, "--mode", settings["mode"], "--pos", position,
                     "--rotate", settings["rotation"]] + (["--primary"] if settings["primary"] else [])
     _tool(*command)
+
+
+def configuration_change(before, after):
+    """What differs between two display configurations of display_configuration(), as text; empty when they are
+    the same."""
+    changes = [f"{part} {before[part]} -> {after[part]}" for part in ("screen", "mm") if before[part] != after[part]]
+    for name in sorted(set(before["outputs"]) | set(after["outputs"])):
+        was, now = before["outputs"].get(name), after["outputs"].get(name)
+        if was != now:
+            changes.append(f"{name} {was or 'off'} -> {now or 'off'}")
+    return "; ".join(changes)
+
+
+class RandrEvents:
+    """A client of its own that listens for the screen's RandR changes (xev), counting RRScreenChangeNotify."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "randr"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        os.set_blocking(self.process.stdout.fileno(), False)
+        self.text = ""
+
+    def count(self):
+        self.text += self.process.stdout.read() or ""
+        return len(re.findall(r"^RRScreenChangeNotify event", self.text, re.MULTILINE))
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=5)
+        self.process.stdout.close()
 
 
 def monitors():

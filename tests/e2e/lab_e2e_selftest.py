@@ -10,8 +10,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
+import lab_e2e
 
 PROBE = None
 

@@ -15,54 +15,22 @@ code and the display size that xrandr gives.
 """
 
 import argparse
-import os
 import signal
 import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
-import lab_run as lab  # noqa: E402
+import lab_driver as lab
+import lab_e2e
 
 WAIT = lab.WAIT                   # [s] bound of every wait for the program
-END_WAIT = 8.0                    # [s] bound of the wait for the end once it was asked for
+END_WAIT = lab.END_WAIT           # [s] bound of the wait for the end once it was asked for
 RESTORE_GRACE = 3.0               # [s] after a failed run: how long to watch for a late restoration
 
-ITEM_75 = 4                       # index of "75 градусов" in the angle group
-FLIGHT_75_DURATION = 1.932        # [s]
 ESCAPE_AFTER_THROW = 0.15         # [s] from the throw click to the Escape key
 ESCAPE_LATEST = 0.3               # [s] the Escape must be on its way by then, or the run proves nothing
 FLIGHT_END_EARLIEST = 1.5         # [s] after the throw click: the flight has to be over first
 FLIGHT_END_LATEST = 6.0           # [s] after the throw click
-NARROW_ARROW_WIDTH = 40           # [px] the 75-degree arrow is 29 wide; every other one is wider than this
-
-
-def radio_item_point(index):
-    """Range panel point [px] in the middle of the text of the angle item with this index."""
-    item_height = (lab.ANGLE_CHOICE_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
-    return (lab.ANGLE_CHOICE[0] + 60,
-            lab.ANGLE_CHOICE[1] + lab.RADIO_CAPTION_HEIGHT + index * item_height + item_height // 2)
-
-
-class EndRun(lab.LabRun):
-    """A run of the program started elsewhere, so that the caller stops it by its process id at once when the
-    run fails, and the next run does not meet it."""
-
-    def __init__(self, test, program):
-        self.test = test
-        self.program = program
-        self.window = lab_e2e.wait_for_window(name=lab.WINDOW_TITLE, pid=program.pid, timeout=WAIT)
-        self.origin = None
-
-    def open_page(self, page):
-        self.click_button(lab.PAGE_BUTTON_TOPS[page])
-        self.wait_page(page)
-
-    def red_arrow_pixels(self, image, left_offset=0):
-        left, top, width, height = lab.ARROW_AREA
-        box = (left + left_offset, top, width - left_offset, height)
-        return self.count_in_page_box(image, box, lambda colour: lab.near(colour, lab.ARROW_RED, 40))
 
 
 # Each way does what ends the program and returns None, or the moment [s, time.monotonic()] from which the
@@ -82,36 +50,21 @@ def by_escape_on(page):
 
 def by_escape_in_range_entry(run):
     run.open_page("experiment")
-    lab_e2e.click(*run.range_panel_point(*lab.box_centre(*lab.RANGE_ENTRY)))
+    lab_e2e.click(*run.range_entry())
     lab_e2e.type_text("7")
     lab_e2e.key("Escape")
 
 
 def by_close_box(run):
-    lab_e2e.click(*lab_e2e.close_button(run.window))
+    lab_e2e.click(*run.close_box())
 
 
 def by_alt_f4(run):
     lab_e2e.key("alt+F4")
 
 
-def throw_75(run):
-    """Chooses 75 degrees on the experiment page and clicks the throw button; returns the moment of the click
-    [s, time.monotonic()]."""
-    run.open_page("experiment")
-    lab_e2e.click(*run.range_panel_point(*radio_item_point(ITEM_75)))
-
-    def arrow_75_shown():
-        image = lab_e2e.grab_screen()
-        return run.red_arrow_pixels(image) >= 50 and run.red_arrow_pixels(image, NARROW_ARROW_WIDTH) == 0
-    lab_e2e.wait_for(arrow_75_shown, WAIT, interval=0.1, what="the 75-degree arrow")
-    thrown_at = time.monotonic()
-    lab_e2e.click(*run.range_panel_point(*lab.box_centre(*lab.THROW_BUTTON)))
-    return thrown_at
-
-
 def by_escape_during_flight(run):
-    thrown_at = throw_75(run)
+    thrown_at = lab.throw_75(run)
     time.sleep(max(0.0, thrown_at + ESCAPE_AFTER_THROW - time.monotonic()))
     escape_at = time.monotonic()
     lab_e2e.key("Escape", delay_ms=0)
@@ -146,44 +99,6 @@ def size_text(size):
     return f"{size[0]}x{size[1]}" if size else "unknown"
 
 
-def monitors_while_running(configuration, monitors, modes):
-    """The monitors [px] the program shows while it runs, from those before its start: the primary output at
-    1600x900 in its place, an output at the same place (a clone) too where it has that mode, the rest as they
-    were."""
-    primary = next(name for name, output in configuration["outputs"].items() if output["primary"])
-    place = monitors[primary][2:]
-    lab_mode = size_text(lab.LAB_SCREEN)
-    return {name: (*lab.LAB_SCREEN, *place)
-            if name == primary or (geometry[2:] == place and lab_mode in modes.get(name, ())) else geometry
-            for name, geometry in monitors.items()}
-
-
-def configuration_change(before, after):
-    """What differs between two display configurations, as text; empty when they are the same."""
-    changes = [f"{part} {before[part]} -> {after[part]}" for part in ("screen", "mm") if before[part] != after[part]]
-    for name in sorted(set(before["outputs"]) | set(after["outputs"])):
-        was, now = before["outputs"].get(name), after["outputs"].get(name)
-        if was != now:
-            changes.append(f"{name} {was or 'off'} -> {now or 'off'}")
-    return "; ".join(changes)
-
-
-def start_program(test, running_monitors, descriptors=None):
-    """Starts the program (with these descriptors of lab_e2e.Program's) and waits until it shows its title page on
-    the display it switched to."""
-    program = lab_e2e.Program(lab.PROGRAM, descriptors=descriptors)
-    try:
-        run = EndRun(test, program)
-        lab_e2e.wait_for(lambda: lab_e2e.monitors() == running_monitors, WAIT, what=f"monitors {running_monitors}")
-        run.wait_placed((0, 0))
-        run.wait_page("title")
-        run.wait_focused()
-    except BaseException:
-        program.stop()
-        raise
-    return run
-
-
 class RepeatedEnds(unittest.TestCase):
     """Every selected way, REPEAT times in a row, each run from a fresh start to its end."""
 
@@ -192,12 +107,12 @@ class RepeatedEnds(unittest.TestCase):
         self.assertNotEqual(self.start_size, lab.LAB_SCREEN, "the session must start at another size")
         self.start_configuration = lab_e2e.display_configuration()
         self.start_monitors = lab_e2e.monitors()
-        self.running_monitors = monitors_while_running(self.start_configuration, self.start_monitors,
+        self.running_monitors = lab.monitors_while_running(self.start_configuration, self.start_monitors,
                                                        lab_e2e.output_modes())
         self.delays = {}  # [s] per way that times its end
 
     def start(self):
-        return start_program(self, self.running_monitors)
+        return lab.start_on_switched_display(self, self.running_monitors)
 
     def one_end(self, way, end):
         """Starts the program, ends it by way and returns None or the text of what went wrong."""
@@ -212,7 +127,7 @@ class RepeatedEnds(unittest.TestCase):
         finally:
             run.program.stop()
         size = lab_e2e.screen_size()
-        change = configuration_change(self.start_configuration, lab_e2e.display_configuration())
+        change = lab_e2e.configuration_change(self.start_configuration, lab_e2e.display_configuration())
         problems = []
         if code != 0:
             problems.append(f"exit code {code}" if code is not None else f"still running after {END_WAIT} s")

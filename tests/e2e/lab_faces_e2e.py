@@ -14,10 +14,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
-import lab_run as lab  # noqa: E402
-import test_clean_system  # noqa: E402
+import lab_e2e
+import lab_driver as lab
 
 SCREEN = (1920, 1080)  # [px] Xvfb's one mode: the window is centred on it
 BUNDLED_PROGRAM = None
@@ -26,23 +24,23 @@ BUNDLED_PROGRAM = None
 def screens(test, program, env=None):
     """{what: lab_e2e.Image} of the whole screen: each page, the entry's context menu, the message box."""
     seen = {}
-    run = lab.LabRun(test, [program], env=env)
+    run = lab.Lab(test, [program], env=env)
     run.wait_placed(lab.centred_position(SCREEN))
     for page in ("title", "theory", "questions", "experiment"):
         run.click_button(lab.PAGE_BUTTON_TOPS[page])
         run.wait_page(page)
-        seen[f"{page} page"] = test_clean_system.stable_screen()
+        seen[f"{page} page"] = lab.stable_screen()
     before = set(lab_e2e.find_windows(pid=run.program.pid))
     lab_e2e.click(*run.range_panel_point(*lab.box_centre(*lab.RANGE_ENTRY)), button=3)
     menu = lab_e2e.wait_for(lambda: set(lab_e2e.find_windows(pid=run.program.pid)) - before, lab.WAIT,
                             what="the context menu")
-    seen["context menu"] = test_clean_system.stable_screen()
+    seen["context menu"] = lab.stable_screen()
     lab_e2e.key("Escape")
     lab_e2e.wait_for(lambda: not menu & set(lab_e2e.find_windows(pid=run.program.pid)), lab.WAIT,
                      what="the context menu closed")
     lab_e2e.click(*run.range_panel_point(*lab.box_centre(*lab.THROW_BUTTON)))
-    lab_e2e.wait_for_window(name=test_clean_system.BOX_TITLE, pid=run.program.pid, timeout=lab.WAIT)
-    seen["message box"] = test_clean_system.stable_screen()
+    lab_e2e.wait_for_window(name=lab.MESSAGE_BOX_TITLE, pid=run.program.pid, timeout=lab.WAIT)
+    seen["message box"] = lab.stable_screen()
     os.kill(run.program.pid, signal.SIGTERM)
     test.assertEqual(run.end(), 0)
     return seen

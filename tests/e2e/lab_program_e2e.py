@@ -16,10 +16,9 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
-import lab_run as lab  # noqa: E402
-import xharness  # noqa: E402
+import lab_driver as lab
+import lab_e2e
+import xharness
 
 class StartAndEnd(unittest.TestCase):
     """On a display that can switch modes: the window after start-up and every way to end the program."""
@@ -29,7 +28,7 @@ class StartAndEnd(unittest.TestCase):
         self.assertNotEqual(self.start_size, lab.LAB_SCREEN, "the session must start at another size")
 
     def start(self):
-        run = lab.LabRun(self)
+        run = lab.Lab(self)
         lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, lab.WAIT, what="display at 1600x900")
         run.wait_placed((0, 0))
         run.wait_page("title")
@@ -59,7 +58,7 @@ class StartAndEnd(unittest.TestCase):
 
     def test_each_way_to_end_restores_the_display(self):
         exit_button = lambda run: run.click_button(lab.EXIT_BUTTON_TOP)  # noqa: E731
-        close_box = lambda run: lab_e2e.click(*lab_e2e.close_button(run.window))  # noqa: E731
+        close_box = lambda run: lab_e2e.click(*run.close_box())  # noqa: E731
         keys = lambda *names: lambda run: lab_e2e.key(*names)  # noqa: E731
         send = lambda number: lambda run: run.program.process.send_signal(number)  # noqa: E731
         ways = [
@@ -90,7 +89,7 @@ class FixedDisplay(unittest.TestCase):
 
     def test_window_centred_on_the_display_it_finds(self):
         start_size = lab_e2e.screen_size()
-        run = lab.LabRun(self)
+        run = lab.Lab(self)
         run.wait_placed(lab.centred_position(start_size))
         self.assertEqual(lab_e2e.screen_size(), start_size)
         print(f"screen {start_size}: frame {lab_e2e.frame_geometry(run.window)}, "
@@ -104,7 +103,7 @@ class Pages(unittest.TestCase):
     """Each page button shows its own page and puts the marker beside it; a screenshot of each is kept."""
 
     def test_each_page_shows_with_the_marker_at_its_button(self):
-        run = lab.LabRun(self)
+        run = lab.Lab(self)
         lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, lab.WAIT, what="display at 1600x900")
         run.wait_placed((0, 0))
         pages = {}
@@ -148,16 +147,13 @@ class Experiment(unittest.TestCase):
 
     def test_throw_at_45_degrees_and_check_the_range(self):
         start_size = lab_e2e.screen_size()
-        run = lab.LabRun(self)
+        run = lab.Lab(self)
         run.wait_placed((0, 0))
         run.wait_page("title")
         run.click_button(lab.PAGE_BUTTON_TOPS["experiment"])
         run.wait_page("experiment")
 
-        item_height = (lab.ANGLE_CHOICE_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
-        item_45 = (lab.ANGLE_CHOICE[0] + 60,
-                   lab.ANGLE_CHOICE[1] + lab.RADIO_CAPTION_HEIGHT + 2 * item_height + item_height // 2)
-        lab_e2e.click(*run.range_panel_point(*item_45))
+        lab_e2e.click(*run.angle_item(2))
         def arrow_shown():
             image = lab_e2e.grab_screen()
             red = run.count_in_page_box(image, lab.ARROW_AREA, lambda c: lab.near(c, lab.ARROW_RED, 40))

@@ -15,27 +15,22 @@ the session cannot be started here.
 import ctypes
 import fcntl
 import os
-import re
 import resource
 import signal
 import socket
-import subprocess
 import sys
 import time
 import unittest
 from pathlib import Path
 from typing import NamedTuple
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
-import lab_ends_e2e as ends  # noqa: E402
-import lab_run as lab  # noqa: E402
-import xharness  # noqa: E402
+import lab_driver as lab
+import lab_e2e
+import xharness
 
 RESTORE_LIMIT = 1.0     # [s] from the program's death to the display as it was at start
 LATE_RESTORE_WAIT = 5.0  # [s] how long a restoration later than that is waited for, to report its delay
 GONE_WAIT = 5.0         # [s] bound of the wait for the watcher to end
-LEAVE_ALONE = 1.5       # [s] how long a display that must not change is watched
 FLIGHT_UNDER_WAY = 0.5  # [s] after the throw click: the ball is in the air (the flight lasts 1.9 s)
 PR_SET_CHILD_SUBREAPER = 36
 WATCHER_IGNORES = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
@@ -77,34 +72,15 @@ def watcher_end(pid):
         return None if Path(f"/proc/{pid}").exists() else WatcherEnd(-1)
 
 
-class RandrEvents:
-    """A client of its own that listens for the screen's RandR changes (xev), counting RRScreenChangeNotify."""
-
-    def __init__(self):
-        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "randr"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        os.set_blocking(self.process.stdout.fileno(), False)
-        self.text = ""
-
-    def count(self):
-        self.text += self.process.stdout.read() or ""
-        return len(re.findall(r"^RRScreenChangeNotify event", self.text, re.MULTILINE))
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=5)
-        self.process.stdout.close()
-
-
 class Watcher(unittest.TestCase):
 
     def setUp(self):
         self.start_configuration = lab_e2e.display_configuration()
-        self.running_monitors = ends.monitors_while_running(self.start_configuration, lab_e2e.monitors(),
+        self.running_monitors = lab.monitors_while_running(self.start_configuration, lab_e2e.monitors(),
                                                             lab_e2e.output_modes())
 
     def start(self, descriptors=None):
-        run = ends.start_program(self, self.running_monitors, descriptors)
+        run = lab.start_on_switched_display(self, self.running_monitors, descriptors)
         watchers = children(run.program.pid)
         self.assertEqual(len(watchers), 1, f"the program has {len(watchers)} child processes, not one watcher")
         # The program's own executable, named apart once it knows it is the watcher.
@@ -128,7 +104,7 @@ class Watcher(unittest.TestCase):
             lab_e2e.wait_for(lambda: lab_e2e.display_configuration() == self.start_configuration,
                              LATE_RESTORE_WAIT, interval=0.01)
         except TimeoutError:
-            self.fail(f"display not back {LATE_RESTORE_WAIT} s after signal {number}: " + ends.configuration_change(
+            self.fail(f"display not back {LATE_RESTORE_WAIT} s after signal {number}: " + lab_e2e.configuration_change(
                 self.start_configuration, lab_e2e.display_configuration()))
         return time.monotonic() - killed_at
 
@@ -137,10 +113,8 @@ class Watcher(unittest.TestCase):
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, f"watcher ended with wait status {status}")
 
     def assert_left_alone(self, configuration):
-        deadline = time.monotonic() + LEAVE_ALONE
-        while time.monotonic() < deadline:
-            self.assertEqual(ends.configuration_change(configuration, lab_e2e.display_configuration()), "")
-            time.sleep(0.1)
+        lab.assert_left_alone(
+            self, lambda: lab_e2e.configuration_change(configuration, lab_e2e.display_configuration()), "")
 
     def test_case(self):
         CASES[CASE](self)
@@ -151,7 +125,7 @@ def sigkill_on_each_page(test):
     for place in ("title", "theory", "experiment", "questions", "flight"):
         run, watcher = test.start()
         if place == "flight":
-            thrown_at = ends.throw_75(run)
+            thrown_at = lab.throw_75(run)
             time.sleep(max(0.0, thrown_at + FLIGHT_UNDER_WAY - time.monotonic()))
         elif place != "title":
             run.open_page(place)
@@ -173,36 +147,16 @@ def crash(test):
     test.assertLess(delay, RESTORE_LIMIT)
 
 
-SWITCH_SETTLED = 0.5  # [s] after the start, for the switch's RandR events to have come
-
-
-def assert_end_changes_as_often_as_start(test, start, end):
-    """Runs start() and, once its switch has settled, end(), counting the screen's RandR changes of each: an end
-    that restores the display once changes it as often as the switch did. start() returns what end() is given."""
-    events = RandrEvents()
-    try:
-        started = start()
-        time.sleep(SWITCH_SETTLED)
-        at_switch = events.count()
-        end(started)
-        at_end = events.count() - at_switch
-    finally:
-        events.stop()
-    print(f"RRScreenChangeNotify: {at_switch} at the switch, {at_end} at the end", flush=True)
-    test.assertGreater(at_switch, 0)
-    test.assertEqual(at_end, at_switch, "the end changed the screen more often than the switch did")
-
-
 def ordinary_end(test):
     def end(started):
         run, watcher = started
         run.click_button(lab.EXIT_BUTTON_TOP)
-        test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0)
+        test.assertEqual(run.program.wait_exit(lab.END_WAIT), 0)
         # The program waits for its dismissed watcher before it exits.
         test.assertEqual(watcher_end(watcher), WatcherEnd(-1), "the watcher outlived the program's ordinary end")
         test.assert_watcher_said(run, DISMISSED)
         test.assert_left_alone(test.start_configuration)
-    assert_end_changes_as_often_as_start(test, test.start, end)
+    lab.assert_end_changes_as_often_as_start(test, test.start, end)
 
 
 def server_killed(test):
@@ -243,7 +197,7 @@ def terminal_signals(test):
     test.assertIsNone(watcher_end(watcher), "a terminal signal ended the watcher")
     # Ctrl+C reaches the program, whose own ending restores the display and dismisses the watcher.
     run.program.process.send_signal(signal.SIGINT)
-    test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0)
+    test.assertEqual(run.program.wait_exit(lab.END_WAIT), 0)
     test.assertEqual(watcher_end(watcher), WatcherEnd(-1))
     test.assert_watcher_said(run, DISMISSED)
     test.assert_left_alone(test.start_configuration)
@@ -288,7 +242,7 @@ def restore_refused(test):
     lab_e2e._tool("xrandr", "--delmode", output, OWN_MODE[0])
     lab_e2e._tool("xrandr", "--rmmode", OWN_MODE[0])
     run.click_button(lab.EXIT_BUTTON_TOP)
-    test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0, run.program.stderr)
+    test.assertEqual(run.program.wait_exit(lab.END_WAIT), 0, run.program.stderr)
     test.assertIn(RESTORE_REFUSED, run.program.stderr.splitlines())
     test.assert_watcher_ends(watcher)
     test.assert_watcher_said(run, RESTORE_FAILED)
@@ -324,7 +278,7 @@ def forged_descriptors(test):
         finally:
             os.close(handed)
         run.click_button(lab.EXIT_BUTTON_TOP)
-        test.assertEqual(run.program.wait_exit(ends.END_WAIT), 0, run.program.stderr)
+        test.assertEqual(run.program.wait_exit(lab.END_WAIT), 0, run.program.stderr)
         test.assertEqual(watcher_end(watcher), WatcherEnd(-1))
         test.assert_watcher_said(run, DISMISSED)
         test.assertEqual(lab_e2e.display_configuration(), test.start_configuration)

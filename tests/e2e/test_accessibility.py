@@ -17,10 +17,9 @@ import unittest
 import warnings
 from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
-import lab_run  # noqa: E402
-import xharness  # noqa: E402
+import lab_e2e
+import lab_driver
+import xharness
 
 SKIP = 77
 BUS_LAUNCHER = Path("/usr/libexec/at-spi-bus-launcher")
@@ -152,7 +151,7 @@ class AccessibilityTree(unittest.TestCase):
     """The tree of the running program, then a check typed into the range entry and read from the verdict."""
 
     def setUp(self):
-        self.run_ = lab_run.LabRun(self)
+        self.run_ = lab_driver.Lab(self)
         self.run_.wait_placed((0, 0))
         self.run_.wait_page("title")
         self.application = lab_e2e.wait_for(lambda: find_application(self.run_.program.pid), WAIT,
@@ -161,7 +160,7 @@ class AccessibilityTree(unittest.TestCase):
 
     def show_page(self, page):
         """Clicks the page's button; the shown page's accessible objects are new, so the tree is read again."""
-        self.run_.click_button(lab_run.PAGE_BUTTON_TOPS[page])
+        self.run_.click_button(lab_driver.PAGE_BUTTON_TOPS[page])
         self.run_.wait_page(page)
         self.nodes = read_tree(self.application)
 
@@ -225,6 +224,28 @@ class AccessibilityTree(unittest.TestCase):
                 if node.role == pyatspi.ROLE_IMAGE:
                     self.assertNotEqual(node.description.strip(), "")
 
+    def test_driver_points_lie_on_their_controls(self):
+        """Each point where the end-to-end tests click (lab_driver's layout) lies inside the control that the window
+        itself says is there, in the geometry its accessible objects give."""
+        run = self.run_
+        self.show_page("experiment")
+        column = {"выход": lab_driver.EXIT_BUTTON_TOP, "начало": lab_driver.PAGE_BUTTON_TOPS["title"],
+                  "теория": lab_driver.PAGE_BUTTON_TOPS["theory"], "опыт": lab_driver.PAGE_BUTTON_TOPS["experiment"],
+                  "вопросы": lab_driver.PAGE_BUTTON_TOPS["questions"]}
+        points = [(WINDOW, pyatspi.ROLE_PUSH_BUTTON, name,
+                   run.screen_point(*lab_driver.box_centre(lab_driver.BUTTON_LEFT, top, *lab_driver.BUTTON_SIZE)))
+                  for name, top in column.items()]
+        points += [(ANGLE_GROUP, pyatspi.ROLE_RADIO_BUTTON, f"{15 * (index + 1)} градусов", run.angle_item(index))
+                   for index in range(lab_driver.ANGLE_ITEMS)]
+        points += [(RANGE_PANEL, pyatspi.ROLE_PUSH_BUTTON, "бросок", run.throw_button()),
+                   (RANGE_PANEL, pyatspi.ROLE_PUSH_BUTTON, "проверка", run.check_button()),
+                   (RANGE_PANEL, pyatspi.ROLE_TEXT, RANGE_ENTRY, run.range_entry())]
+        for container, role, name, (x, y) in points:
+            with self.subTest(control=name):
+                box = self.find(container, role, name).accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                self.assertTrue(box.x <= x < box.x + box.width and box.y <= y < box.y + box.height,
+                                f"({x}, {y}) is not within {name!r} at ({box.x}, {box.y}) {box.width}x{box.height}")
+
     def test_verdict_of_a_typed_check_is_readable(self):
         """The check typed and clicked as a pupil does it; the angle item is clicked where the tree says it is."""
         text_of = lambda accessible: accessible.queryText().getText(0, -1)  # noqa: E731
@@ -235,10 +256,10 @@ class AccessibilityTree(unittest.TestCase):
         entry = self.find(RANGE_PANEL, pyatspi.ROLE_TEXT, RANGE_ENTRY).accessible
         extents = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         lab_e2e.click(extents.x + extents.width // 2, extents.y + extents.height // 2)
-        lab_e2e.click(*run.range_panel_point(*lab_run.box_centre(*lab_run.RANGE_ENTRY)))
+        lab_e2e.click(*run.range_panel_point(*lab_driver.box_centre(*lab_driver.RANGE_ENTRY)))
         lab_e2e.type_text("10")
         lab_e2e.wait_for(lambda: text_of(entry) == "10", WAIT, what="\"10\" in the range entry")
-        lab_e2e.click(*run.range_panel_point(*lab_run.box_centre(*lab_run.CHECK_BUTTON)))
+        lab_e2e.click(*run.range_panel_point(*lab_driver.box_centre(*lab_driver.CHECK_BUTTON)))
         # The verdict field that comes into view is a new accessible object.
         def verdict():
             self.nodes = read_tree(self.application)
@@ -332,8 +353,8 @@ class AccessibilityTree(unittest.TestCase):
 
 def main():
     global pyatspi
-    lab_run.PROGRAM = sys.argv.pop(1)
-    lab_run.load_pictures()
+    lab_driver.PROGRAM = sys.argv.pop(1)
+    lab_driver.load_pictures()
     try:
         with AccessibilityBuses():
             try:

@@ -24,18 +24,16 @@ import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
-import lab_run  # noqa: E402
-import test_package  # noqa: E402
-import xharness  # noqa: E402
+import lab_e2e
+import lab_driver
+import test_package
+import xharness
 
 SKIP = 77
 CODENAME = "bookworm"           # Debian 12
 SCREEN = (1920, 1080)           # [px] Xvfb's one mode: the program cannot switch it and centres its window
 WAIT = 10.0                     # [s] bound of every wait for the program
 APT_TIMEOUT = 600               # [s] for one apt-get or debootstrap call
-BOX_TITLE = "^projectile-lab$"  # the message box's caption: the executable's name
 # The program's environment, the same inside the root and out; Qt logs each face it looks up and what it found.
 PROGRAM_ENV = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": "/root", "LANG": "C.UTF-8", "DBUS_SESSION_BUS_ADDRESS": "disabled:",
                "QT_LOGGING_RULES": "qt.text.font.match=true"}
@@ -108,33 +106,21 @@ class Seen:
         self.stderr = ""
 
 
-def stable_screen():
-    """The screen once two grabs a moment apart agree, so that a window that has just appeared is painted."""
-    last = [None]
-
-    def settled():
-        image = lab_e2e.grab_screen()
-        same = last[0] is not None and image.data == last[0].data
-        last[0] = image
-        return image if same else None
-    return lab_e2e.wait_for(settled, WAIT, interval=0.3, what="a settled screen")
-
-
 def run_program(test, command):
     """Runs the program through command on the session's display: title page, experiment page, the throw button
     with no angle chosen, then SIGTERM with the message box open."""
     seen = Seen()
     env = dict(PROGRAM_ENV, DISPLAY=os.environ["DISPLAY"])
-    run = lab_run.LabRun(test, command, env=env)
-    run.wait_placed(lab_run.centred_position(SCREEN))
+    run = lab_driver.Lab(test, command, env=env)
+    run.wait_placed(lab_driver.centred_position(SCREEN))
     run.wait_page("title")
-    seen.title_page = stable_screen()
+    seen.title_page = lab_driver.stable_screen()
     seen.cursor_library = "libXcursor.so.1" in Path(f"/proc/{run.program.pid}/maps").read_text()
-    run.click_button(lab_run.PAGE_BUTTON_TOPS["experiment"])
+    run.click_button(lab_driver.PAGE_BUTTON_TOPS["experiment"])
     run.wait_page("experiment")
-    lab_e2e.click(*run.range_panel_point(*lab_run.box_centre(*lab_run.THROW_BUTTON)))
-    lab_e2e.wait_for_window(name=BOX_TITLE, pid=run.program.pid, timeout=WAIT)
-    seen.message_box = stable_screen()
+    lab_e2e.click(*run.range_panel_point(*lab_driver.box_centre(*lab_driver.THROW_BUTTON)))
+    lab_e2e.wait_for_window(name=lab_driver.MESSAGE_BOX_TITLE, pid=run.program.pid, timeout=WAIT)
+    seen.message_box = lab_driver.stable_screen()
     os.kill(run.program.pid, signal.SIGTERM)
     seen.exit_code = run.end()
     seen.stderr = run.program.stderr
@@ -166,7 +152,7 @@ class CleanDebianTest(unittest.TestCase):
         os.environ["DISPLAY"] = session.display
         os.environ.pop("WAYLAND_DISPLAY", None)
         os.environ.pop("QT_QPA_PLATFORM", None)
-        lab_run.load_pictures()
+        lab_driver.load_pictures()
         cls.reference = None
 
     @classmethod

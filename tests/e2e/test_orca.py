@@ -25,11 +25,10 @@ import unittest
 import warnings
 from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
-import lab_run  # noqa: E402
-import test_accessibility  # noqa: E402
-import xharness  # noqa: E402
+import lab_e2e
+import lab_driver
+import test_accessibility
+import xharness
 
 SKIP = 77
 WAIT = 15.0             # [s] bound of every wait for Orca and the program
@@ -194,7 +193,7 @@ class ScreenReader(unittest.TestCase):
     orca = None
 
     def setUp(self):
-        self.run_ = lab_run.LabRun(self)
+        self.run_ = lab_driver.Lab(self)
         self.run_.wait_placed((0, 0))
         self.run_.wait_page("title")
         self.run_.wait_focused()
@@ -296,8 +295,8 @@ class ScreenReader(unittest.TestCase):
 
 def main():
     global pyatspi
-    lab_run.PROGRAM = sys.argv.pop(1)
-    lab_run.load_pictures()
+    lab_driver.PROGRAM = sys.argv.pop(1)
+    lab_driver.load_pictures()
     try:
         with test_accessibility.AccessibilityBuses(), tempfile.TemporaryDirectory(prefix="orca-") as home:
             try:

@@ -22,9 +22,8 @@ import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
-import xharness  # noqa: E402
+import lab_e2e
+import xharness
 
 SKIP = 77
 PACKAGE = "projectile-lab"

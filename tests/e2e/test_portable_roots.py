@@ -28,12 +28,11 @@ import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
-import lab_run as lab  # noqa: E402
-import test_clean_system as clean  # noqa: E402
-import test_package  # noqa: E402
-import xharness  # noqa: E402
+import lab_e2e
+import lab_driver as lab
+import test_clean_system as clean
+import test_package
+import xharness
 
 SKIP = 77
 E2E = Path(__file__).resolve().parent
@@ -133,12 +132,6 @@ def throw_end(metres):
     return round(lab.CHART_ORIGIN[0] - 5 + metres * lab.PIXELS_PER_METRE), 574
 
 
-def item_point(run, index):
-    item_height = (lab.ANGLE_CHOICE_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
-    return run.range_panel_point(lab.ANGLE_CHOICE[0] + 60, lab.ANGLE_CHOICE[1] + lab.RADIO_CAPTION_HEIGHT
-                                 + index * item_height + item_height // 2)
-
-
 def verdict_colour(run):
     """"green" or "red" once the verdict field shows text of one colour and none of the other, else None."""
     image = lab_e2e.grab_screen()
@@ -154,23 +147,23 @@ def verdict_colour(run):
 def show_everything(test, command):
     """Every page, then a throw at every angle, each checked right and the last one wrong, then Escape."""
     seen = Pictures()
-    run = lab.LabRun(test, command)
+    run = lab.Lab(test, command)
     run.wait_placed((0, 0))
     for page in ("title", "theory", "questions", "experiment"):
         if page != "title":
             run.click_button(lab.PAGE_BUTTON_TOPS[page])
         run.wait_page(page)
-        seen.shown[page] = client_area(run, clean.stable_screen())
+        seen.shown[page] = client_area(run, lab.stable_screen())
     entry = run.range_panel_point(*lab.box_centre(*lab.RANGE_ENTRY))
     check = run.range_panel_point(*lab.box_centre(*lab.CHECK_BUTTON))
     for index, (metres, answer) in enumerate(zip(THROW_ENDS, RANGES)):
-        lab_e2e.click(*item_point(run, index))
+        lab_e2e.click(*run.angle_item(index))
         time.sleep(0.3)
         lab_e2e.click(*run.range_panel_point(*lab.box_centre(*lab.THROW_BUTTON)))
         end = throw_end(metres)
         lab_e2e.wait_for(lambda: run.find_picture(lab_e2e.grab_screen(), lab.BALL, end, 3), lab.WAIT, interval=0.2,
                          what=f"the ball at {metres} m")
-        seen.shown[f"throw {15 * (index + 1)}°"] = client_area(run, clean.stable_screen())
+        seen.shown[f"throw {15 * (index + 1)}°"] = client_area(run, lab.stable_screen())
         for typed in (answer, "1"):
             lab_e2e.click(*entry)
             lab_e2e.key("ctrl+a", "BackSpace")

@@ -6,7 +6,7 @@ manifest asking for the common controls 6 among its resources.
 
     test_exe_contents.py EXE ICON VERSION
 
-Exit code 77 when EXE was not built or the MinGW-w64 binutils are missing.
+Exit code 77 when EXE was not built or the MinGW-w64 binutils are missing, 1 when EXE is older than its sources.
 """
 
 import re
@@ -16,7 +16,8 @@ import sys
 import unittest
 from pathlib import Path
 
-SKIP = 77
+import lab_driver as lab
+
 EXE = ICON = VERSION = None
 OBJDUMP = "x86_64-w64-mingw32-objdump"
 
@@ -71,14 +72,10 @@ def main():
         return 2
     EXE, ICON, VERSION = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3]
     del sys.argv[1:4]
-    if not EXE.is_file():
-        print(f"test_exe_contents: skipped, {EXE} was not built (scripts/windows builds it)")
-        return SKIP
     if shutil.which(OBJDUMP) is None:
         print(f"test_exe_contents: skipped, no {OBJDUMP} (Debian package binutils-mingw-w64-x86-64)")
-        return SKIP
-    result = unittest.main(verbosity=2, exit=False).result
-    return 0 if result.wasSuccessful() else 1
+        return lab.SKIP
+    return lab.run_cases("test_exe_contents", sys.argv[1:], windows_files=[EXE])
 
 
 if __name__ == "__main__":

@@ -13,28 +13,20 @@ inside xharness.py. Exit code 0 when all holds, 1 otherwise, 77 when wine or a p
 
 import os
 import signal
-import subprocess
 import sys
 import time
 import unittest
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parents[0] / "e2e"))
-sys.path.insert(0, str(HERE))
-import lab_e2e  # noqa: E402
-import lab_run as lab  # noqa: E402
-import wine_case  # noqa: E402
-import wine_prefix  # noqa: E402
-from lab_watcher_e2e import assert_end_changes_as_often_as_start  # noqa: E402
+import lab_driver as lab
+import lab_e2e
 
-FIRST_START_WAIT = 60.0  # [s] to the first window in a new prefix, about 3 s here
+FIRST_START_WAIT = lab.FIRST_WINE_START  # [s] to the first window in a new prefix
 START_WAIT = 20.0        # [s] to a later start's window or exit
 RESTORE_LIMIT = 2.0      # [s] from the lab's death to the display as it was at start
 # [s] after the lab's window, for its watcher (a second start of the executable, a few hundred milliseconds
 # under wine) to be on guard; a death before that is a case of its own.
 WATCHER_READY = 1.0
-LEAVE_ALONE = 1.5        # [s] how long a display that must not change is watched
 OTHER_MODE = (1366, 768)  # [px] a mode another program sets while the lab runs
 CONTROL_TIMEOUT = 30.0   # [s] for one run of the control program
 # What the watcher says as it ends, on the lab's standard error.
@@ -42,12 +34,12 @@ DISMISSED = "display watcher: dismissed"
 RESTORED = "display watcher: pipe broken, restored"
 LEFT_ALONE = "display watcher: pipe broken, left alone"
 
-CASE = PROGRAM = CONTROL = WORK = None
+CASE = CONTROL = WORK = None
 
 
 def lab_processes(prefix):
     """Unix ids of the prefix's processes that run the lab's executable: the lab, and its watcher."""
-    executable = Path(PROGRAM).name.encode()
+    executable = Path(lab.EXE).name.encode()
     found = []
     for entry in Path("/proc").iterdir():
         if not entry.name.isdigit():
@@ -70,47 +62,32 @@ def process_ended(pid):
         return True
 
 
-class Lab:
-    """One start of the lab in the prefix, its Unix process the one wine's loader became."""
-
-    def __init__(self, test, prefix, arguments=(), environment=None):
-        self.program = lab_e2e.Program("wine", PROGRAM, *arguments, env=dict(prefix.env, **(environment or {})))
-        test.addCleanup(self.program.stop)
-
-    def wait_running(self, test, timeout):
-        """Waits for the window on the display switched to 1600x900 and returns the window."""
-        window = lab_e2e.wait_for_window(name=lab.WINDOW_TITLE, timeout=timeout)
-        lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, lab.WAIT, what="display at 1600x900")
-        return window
-
-
 class WineLab(unittest.TestCase):
 
     def setUp(self):
-        self.prefix = wine_prefix.WinePrefix(Path(WORK) / "wine-prefix").create()
+        self.prefix = lab.WinePrefix(Path(WORK) / "wine-prefix").create()
         self.addCleanup(self.prefix.stop)
-        # A crash ends the process, as with Windows' error reporting turned off, instead of waiting in wine's
-        # crash dialog for someone to close it.
-        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog", "/t",
-                        "REG_DWORD", "/d", "0", "/f"], env=self.prefix.env, check=True, timeout=60,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.start_size = lab_e2e.screen_size()
         self.assertNotEqual(self.start_size, lab.LAB_SCREEN, "the session must start at another size")
         self.first_start = True
 
     def start(self, arguments=(), environment=None):
         """A start of the lab that runs: its window shown, the display switched, the watcher standing by."""
-        run = Lab(self, self.prefix, arguments, environment)
-        window = run.wait_running(self, FIRST_START_WAIT if self.first_start else START_WAIT)
+        run = self.lab(arguments, environment, window_wait=FIRST_START_WAIT if self.first_start else START_WAIT)
+        run.wait_switched()
+        window = run.window
         self.first_start = False
         processes = lab_e2e.wait_for(lambda: len(lab_processes(self.prefix)) == 2 and lab_processes(self.prefix),
                                      START_WAIT, what="the lab and its watcher")
         self.assertIn(run.program.pid, processes)
         return run, window
 
+    def lab(self, arguments=(), environment=None, window_wait=None):
+        """A start of the lab in this case's prefix."""
+        return lab.Lab(self, prefix=self.prefix, arguments=arguments, env=environment, window_wait=window_wait)
+
     def control(self, *arguments, check=True):
-        result = subprocess.run(["wine", CONTROL, *arguments], env=self.prefix.env, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, text=True, timeout=CONTROL_TIMEOUT)
+        result = self.prefix.run(CONTROL, *arguments, timeout=CONTROL_TIMEOUT)
         if check:
             self.assertEqual(result.returncode, 0, f"wine_lab_control.exe {' '.join(arguments)}: {result.stdout}")
         return result.returncode == 0
@@ -129,10 +106,7 @@ class WineLab(unittest.TestCase):
         self.assertEqual(said, list(lines), f"stderr: {run.program.stderr.strip()[-2000:]!r}")
 
     def assert_left_alone(self, size):
-        deadline = time.monotonic() + LEAVE_ALONE
-        while time.monotonic() < deadline:
-            self.assertEqual(lab_e2e.screen_size(), size)
-            time.sleep(0.1)
+        lab.assert_left_alone(self, lab_e2e.screen_size, size)
 
     def end_by_escape(self, run, window):
         lab_e2e.activate(window)
@@ -187,7 +161,7 @@ def killed_as_watcher_starts(test):
     still starting: the watcher takes the role all the same, gives the display back once it is up, and no
     second lab comes of it. (A kill during the lab's CreateProcess itself leaves wine's new process waiting in
     its start for good, which Windows does not do; it is not tried here.)"""
-    run = Lab(test, test.prefix)
+    run = test.lab()
     # A watcher that took itself for a lab would hold the lab's output open: it is ended first.
     test.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in lab_processes(test.prefix)])
     lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, FIRST_START_WAIT, interval=0.002,
@@ -212,20 +186,10 @@ def second_start(test):
     # openbox gives wine's tool window the keyboard only when asked to, as a click on it would; only then does
     # another window's activation take the foreground from it.
     lab_e2e.activate(window)
-    other = subprocess.Popen(["xmessage", "-geometry", "+100+100", "another program"], stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    test.addCleanup(lambda: (other.kill(), other.wait(timeout=lab.WAIT)))
-    lab_e2e.activate(lab_e2e.wait_for_window(name="^xmessage$", timeout=lab.WAIT))
-    lab_e2e.wait_for(lambda: not test.lab_in_foreground(), lab.WAIT, what="another window in the foreground")
     processes = lab_processes(test.prefix)
-
-    second = lab_e2e.Program("wine", PROGRAM, env=test.prefix.env)
-    test.addCleanup(second.stop)
-    test.assertEqual(second.wait_exit(START_WAIT), 0)
-    lab_e2e.wait_for(test.lab_in_foreground, lab.WAIT, what="the first window in the foreground")
-    test.assertEqual(lab_e2e.find_windows(name=lab.WINDOW_TITLE), [window])
+    lab.assert_second_start_brings_first_forward(test, first, test.lab, in_front=test.lab_in_foreground,
+                                                 wait=START_WAIT)
     test.assertEqual(lab_processes(test.prefix), processes, "the second start left a process behind")
-    test.assertEqual(lab_e2e.screen_size(), lab.LAB_SCREEN)
 
     test.end_by_escape(first, window)
     test.assert_no_lab_left()
@@ -237,20 +201,8 @@ def second_start(test):
 
 def two_starts_at_once(test):
     """Of two starts at the same moment one runs as the lab, the other ends with exit code 0."""
-    starts = [lab_e2e.Program("wine", PROGRAM, env=test.prefix.env) for _ in range(2)]
-    for start in starts:
-        test.addCleanup(start.stop)
-    ended = lab_e2e.wait_for(lambda: [s for s in starts if not s.running()], FIRST_START_WAIT, what="one start ending")
-    test.assertEqual(len(ended), 1)
-    test.assertEqual(ended[0].wait_exit(START_WAIT), 0)
-    survivor = next(s for s in starts if s is not ended[0])
-    window = Lab.wait_running(None, test, START_WAIT)
-    test.assertEqual(lab_e2e.find_windows(name=lab.WINDOW_TITLE), [window])
-    lab_e2e.activate(window)
-    lab_e2e.key("Escape")
-    test.assertEqual(survivor.wait_exit(START_WAIT), 0)
+    lab.assert_one_of_two_starts_runs(test, test.lab, wait=FIRST_START_WAIT)
     test.assert_no_lab_left()
-    test.assertEqual(lab_e2e.screen_size(), test.start_size)
 
 
 # What a user might type to start the lab: arguments, and the environment entry by which the lab starts its
@@ -270,7 +222,7 @@ def ordinary_end(test):
         # The watcher was told the display is restored: it did not take the lab's end for a death.
         test.assert_watcher_said(run, DISMISSED)
         test.assert_left_alone(test.start_size)
-    assert_end_changes_as_often_as_start(test, lambda: test.start(USER_ARGUMENTS, FORGED_WATCHER_ENTRY), end)
+    lab.assert_end_changes_as_often_as_start(test, lambda: test.start(USER_ARGUMENTS, FORGED_WATCHER_ENTRY), end)
 
 
 def changed_by_another_program(test):
@@ -294,14 +246,12 @@ CASES = {**{death: killed for death in DEATHS},
 
 
 def main(argv):
-    global CASE, PROGRAM, CONTROL, WORK
+    global CASE, CONTROL, WORK
     if len(argv) != 5 or argv[1] not in CASES:
         print(__doc__, file=sys.stderr)
         return 2
-    CASE, PROGRAM, CONTROL, WORK = argv[1:]
-    return wine_case.run(f"wine_lab_{CASE}", [(PROGRAM, "scripts/windows builds it"),
-                                              (CONTROL, "it needs x86_64-w64-mingw32-g++, Debian package "
-                                                        "g++-mingw-w64-x86-64")], WORK, needs_display=True)
+    CASE, lab.EXE, CONTROL, WORK = argv[1:]
+    return lab.run_cases(f"wine_lab_{CASE}", windows_files=[lab.EXE, CONTROL], wine=True, display=True, work=WORK)
 
 
 if __name__ == "__main__":

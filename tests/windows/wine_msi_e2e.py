@@ -24,14 +24,10 @@ import tempfile
 import unittest
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-SOURCE = HERE.parents[1]
-sys.path.insert(0, str(SOURCE / "tests" / "e2e"))
-sys.path.insert(0, str(HERE))
-import lab_e2e  # noqa: E402
-import lab_run as lab  # noqa: E402
-import wine_case  # noqa: E402
-import wine_prefix  # noqa: E402
+import lab_driver as lab
+import lab_e2e
+
+SOURCE = lab.SOURCE
 
 DISPLAY_NAME = "Движение тела, брошенного под углом к горизонту"
 PUBLISHER = "Projectile Lab developers"
@@ -43,9 +39,11 @@ INSTALLED_PROGRAM = r"C:\Program Files\Projectile Lab\projectile-lab.exe"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 PRODUCTS_KEY = r"HKCR\Installer\Products"
 MSIEXEC_TIMEOUT = 120.0         # [s]: an installation takes about a second here
-FIRST_WINDOW_WAIT = 60.0        # [s]: the installed program's first start in the prefix
+FIRST_WINDOW_WAIT = lab.FIRST_WINE_START  # [s]: the installed program's first start in the prefix
+# The code page of a Russian Windows' ANSI texts (and the package's own, 1251): the texts of one byte a character.
+ANSI_CODE_PAGE = "cp1251"
 
-CASE = PROGRAM = PACKAGE = VERSION = WORK = None
+CASE = PACKAGE = VERSION = WORK = None
 
 
 def msi_table(package, table):
@@ -56,7 +54,7 @@ def msi_table(package, table):
 
 
 def build_package(version, output):
-    subprocess.run(["cmake", f"-DPROGRAM={PROGRAM}", f"-DVERSION={version}", f"-DOUTPUT={output}", "-P",
+    subprocess.run(["cmake", f"-DPROGRAM={lab.EXE}", f"-DVERSION={version}", f"-DOUTPUT={output}", "-P",
                     str(SOURCE / "packaging" / "windows" / "msi.cmake")], check=True, timeout=120)
     return output
 
@@ -91,8 +89,13 @@ def registry_export(prefix, key):
 
 
 def holds_text(blob, text):
-    """Whether a binary file holds text, in UTF-16 or in one byte per character."""
-    return text.encode("utf-16-le") in blob or text.encode("latin-1", errors="ignore") in blob
+    """Whether a binary file holds text, every character of it, in UTF-16 or in the ANSI code page."""
+    forms = [text.encode("utf-16-le")]
+    try:
+        forms.append(text.encode(ANSI_CODE_PAGE))
+    except UnicodeEncodeError:
+        pass
+    return any(form in blob for form in forms)
 
 
 def windows_path(prefix, path):
@@ -130,7 +133,7 @@ def packed_guid(guid):
 class Package(unittest.TestCase):
 
     def setUp(self):
-        self.prefix = wine_prefix.WinePrefix(Path(WORK) / "wine-prefix").create()
+        self.prefix = lab.WinePrefix(Path(WORK) / "wine-prefix").create()
         self.addCleanup(self.prefix.stop)
         self.files_before = prefix_files(self.prefix)
 
@@ -162,7 +165,7 @@ class Package(unittest.TestCase):
         self.assertEqual(entry["Publisher"], PUBLISHER)
         self.assertEqual(entry["UninstallString"], f"MsiExec.exe /X{code}")
         program = windows_path(self.prefix, INSTALLED_PROGRAM)
-        self.assertEqual(program.read_bytes(), Path(PROGRAM).read_bytes())
+        self.assertEqual(program.read_bytes(), Path(lab.EXE).read_bytes())
         # Programs and Features takes a Windows Installer product's icon from its registration.
         product = registry_export(self.prefix, PRODUCTS_KEY).get(rf"{PRODUCTS_KEY.replace('HKCR', 'HKEY_CLASSES_ROOT')}"
                                                                  rf"\{packed_guid(code)}", {})
@@ -189,12 +192,12 @@ class Package(unittest.TestCase):
 
     def run_installed_program(self):
         start_size = lab_e2e.screen_size()
-        with lab_e2e.Program("wine", INSTALLED_PROGRAM, env=self.prefix.env) as program:
-            window = lab_e2e.wait_for_window(name=lab.WINDOW_TITLE, timeout=FIRST_WINDOW_WAIT)
-            lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, lab.WAIT, what="display at 1600x900")
-            lab_e2e.activate(window)
-            lab_e2e.key("Escape")
-            self.assertEqual(program.wait_exit(lab.WAIT), 0)
+        run = lab.Lab(self, self.prefix.command(INSTALLED_PROGRAM), prefix=self.prefix, window_wait=FIRST_WINDOW_WAIT)
+        run.wait_switched()
+        lab_e2e.activate(run.window)
+        lab_e2e.key("Escape")
+        self.assertEqual(run.end(), 0)
+        run.program.stop()
         lab_e2e.wait_for(lambda: lab_e2e.screen_size() == start_size, lab.WAIT, what="display back")
 
     def test_case(self):
@@ -225,14 +228,13 @@ class Package(unittest.TestCase):
 
 
 def main(argv):
-    global CASE, PROGRAM, PACKAGE, VERSION, WORK
+    global CASE, PACKAGE, VERSION, WORK
     if len(argv) != 6 or argv[1] not in ("install", "upgrade"):
         print(__doc__, file=sys.stderr)
         return 2
-    CASE, PROGRAM, PACKAGE, VERSION, WORK = argv[1:]
-    return wine_case.run(f"wine_msi_{CASE}", [(PROGRAM, "scripts/windows builds it"),
-                                              (PACKAGE, "scripts/windows builds it")], WORK,
-                         needs_display=CASE == "install")
+    CASE, lab.EXE, PACKAGE, VERSION, WORK = argv[1:]
+    return lab.run_cases(f"wine_msi_{CASE}", windows_files=[lab.EXE, PACKAGE], wine=True,
+                         display=CASE == "install", work=WORK)
 
 
 if __name__ == "__main__":

@@ -2,26 +2,28 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The Windows display switch for real: the user32 backend under wine on the X server of the session.
 
-    wine_display_switch.py WINE PROGRAM PREFIX
+    wine_display_switch.py PROGRAM PREFIX
 
-Runs PROGRAM (wine_display_switch.exe, cross-compiled with MinGW-w64) under WINE in a fresh private wine
+Runs PROGRAM (wine_display_switch.exe, which the windows preset builds) under wine in a fresh private wine
 prefix PREFIX, and checks from outside with xrandr, while the program still runs, that its
 ChangeDisplaySettingsA switched the X display to 1600 x 900 and that the size it saved at start brought the
-display back. Exit code 0 when all holds, 1 otherwise, 77 when wine or the program is missing.
+display back. Exit code 0 when all holds, 1 otherwise (PROGRAM older than its sources included), 77 when wine or
+the program is missing.
 """
 
 import os
 import re
 import selectors
-import shutil
 import subprocess
 import sys
 import time
+import unittest
 from pathlib import Path
 
-SKIP = 77
-LAB_SIZE = (1600, 900)          # [px]
-FIRST_START_TIMEOUT = 60.0      # [s]: a new prefix is made on the first start, about 4 s here
+import lab_driver as lab
+
+LAB_SIZE = lab.LAB_SCREEN       # [px]
+FIRST_START_TIMEOUT = lab.FIRST_WINE_START  # [s]: a new prefix is made on the first start, about 4 s here
 STEP_TIMEOUT = 20.0             # [s] for each later answer of the program
 TOOL_TIMEOUT = 10.0             # [s] for xrandr and wineserver
 
@@ -124,41 +126,30 @@ def check_switch(wine, program, env, stderr):
         run.stop()
 
 
+class DisplaySwitch(unittest.TestCase):
+
+    def test_switched_and_restored(self):
+        prefix = lab.WinePrefix(PREFIX).create()
+        self.addCleanup(prefix.stop)
+        wine_log = prefix.path.with_name(prefix.path.name + ".log")
+        try:
+            with open(wine_log, "wb") as stderr:
+                check_switch("wine", str(PROGRAM), prefix.env, stderr)
+        except Failure as failure:
+            self.fail(f"{failure}\nwine's own messages ({wine_log}):\n{wine_log.read_text(errors='replace')}")
+        print("wine switched the X display to 1600x900 and back to the saved size")
+
+
+PROGRAM = PREFIX = None
+
+
 def main(argv):
-    if len(argv) != 4:
+    global PROGRAM, PREFIX
+    if len(argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    wine, program, prefix = argv[1], Path(argv[2]), Path(argv[3])
-    if not shutil.which(wine):
-        print("wine_display_switch: skipped, wine is not installed (Debian packages wine, wine64)")
-        return SKIP
-    if not program.is_file():
-        print(f"wine_display_switch: skipped, {program} was not built (no x86_64-w64-mingw32-g++, Debian package "
-              "g++-mingw-w64-x86-64)")
-        return SKIP
-    if not os.environ.get("DISPLAY"):
-        print("wine_display_switch: DISPLAY is not set; run it inside xharness.py", file=sys.stderr)
-        return 2
-
-    # A fresh prefix each run: one left half-made by an interrupted run would fail in ways of its own. The
-    # overrides keep wine from offering to install Mono and Gecko into it, which nothing here needs.
-    shutil.rmtree(prefix, ignore_errors=True)
-    env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-    wine_log = prefix.with_name(prefix.name + ".log")
-    try:
-        with open(wine_log, "wb") as stderr:
-            check_switch(wine, str(program), env, stderr)
-    except Failure as failure:
-        print(f"FAIL: {failure}")
-        print(f"wine's own messages ({wine_log}):\n{wine_log.read_text(errors='replace')}")
-        return 1
-    finally:
-        # The prefix's own server and what it still runs (the desktop process), not anything else of wine's.
-        wineserver = shutil.which("wineserver")
-        if wineserver:
-            subprocess.run([wineserver, "-k"], env=env, timeout=TOOL_TIMEOUT, stderr=subprocess.DEVNULL)
-    print("PASS: wine switched the X display to 1600x900 and back to the saved size")
-    return 0
+    PROGRAM, PREFIX = Path(argv[1]), Path(argv[2])
+    return lab.run_cases("wine_display_switch", windows_files=[PROGRAM], wine=True, display=True)
 
 
 if __name__ == "__main__":

@@ -11,29 +11,19 @@ EXE runs in a private wine prefix made afresh at PREFIX, at DPI dots per inch (9
 at 100, 125 or 150 %). Wine draws the window's frame itself, as Windows does; the X window is the whole window.
 Screenshots of the pages are written into the working directory. Above 96 dpi the pages must also be pixel for
 pixel those the program shows at 96 dpi, in a second prefix of the run's own beside PREFIX. Exit code 77 when wine
-or EXE is missing.
+or EXE is missing, 1 when EXE is older than its sources.
 """
 
 import math
-import os
-import subprocess
 import sys
-import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import lab_e2e  # noqa: E402
-import lab_run as lab  # noqa: E402
-import wine_prefix  # noqa: E402
+import lab_driver as lab
+import lab_e2e
 
-SKIP = 77
-EXE = None
 PREFIX = None
-FIRST_START = 60.0              # [s]: wine's first start in a prefix sets it up
-MESSAGE_BOX_TITLE = "^projectile-lab$"
 POINTER_ROOT = 1                # the X server's focus when it follows the pointer
-ORIGIN_SEARCH = (12, 48)        # [px] how far right and down of the window's corner its client area may start
 TEXT_REACH = 2                  # [px] how far a text's pixel may lie from where the Linux build draws it
 TEXT_COLOUR_TOLERANCE = 110     # per channel: the two rasterisers smooth the edges of glyphs differently
 
@@ -57,76 +47,15 @@ PAGE_BUTTONS = {
 RADIO_INDICATORS = (lab.RANGE_PANEL[0] + lab.ANGLE_CHOICE[0] + 8, lab.RANGE_PANEL[1] + lab.ANGLE_CHOICE[1] + 34,
                     13, 121)
 
-# Each angle's flight, the radio items top to bottom: (time step [s], height scale [px/m], baseline [px] in the
-# trace overlay, steps). Step i lasts until i x the time step and leaves the ball i px right of its start.
-FLIGHTS = {15: (0.00103, 108, 500, 501), 30: (0.001177, 102, 500, 851), 45: (0.001412, 100, 500, 1001),
-           60: (0.002038, 100, 501, 851), 75: (0.003864, 100, 502, 501)}
-FLIGHT_LEFT = 95                # [px] the ball's left at step 0
-BALL_REST = (96, 575)           # [px] where a chosen angle puts the ball
-FLIGHT_TOP = 575                # [px] the ball's top at height 0
-OVERLAY_ORIGIN = (100, 80)      # [px] where the trace overlay's corner lies on the page
-
-
-def step_height(degrees, step):
-    """The ball's height at a step of the flight [px]."""
-    time_step, scale, _, _ = FLIGHTS[degrees]
-    t = step * time_step
-    metres = math.sin(math.radians(degrees)) * lab.INITIAL_SPEED * t - lab.GRAVITY / 2 * t * t
-    return round(scale * metres)
-
-
-def trace_point(degrees, step):
-    """Page point [px] of the trace at a step of the flight."""
-    baseline = FLIGHTS[degrees][2]
-    return OVERLAY_ORIGIN[0] + step, OVERLAY_ORIGIN[1] + baseline - step_height(degrees, step)
-
-
-def client_origin(image, page, corner=(0, 0)):
-    """Where the client area starts in a screenshot of a window at corner (x, y) [px] showing page, found by
-    the marker beside that page's button; None where it is not there."""
-    marker_top = lab.PAGE_BUTTON_TOPS[page] + 1
-    for dy in range(ORIGIN_SEARCH[1] + 1):
-        for dx in range(ORIGIN_SEARCH[0] + 1):
-            at = (corner[0] + dx + lab.MARKER_LEFT, corner[1] + dy + marker_top)
-            if lab.LabRun._picture_at(image, lab.MARKER, at):
-                return corner[0] + dx, corner[1] + dy
-    return None
-
-
-class WineLabRun(lab.LabRun):
-    """One run of the Windows program. Wine draws the frame inside the X window, so the client area is found
-    on the screen by the marker, which stands beside the title page's button after the start."""
-
-    def __init__(self, test, prefix, timeout=lab.WAIT):
-        self.test = test
-        # A program stopped by its process id, as a failed test stops it, leaves the display switched.
-        start_size = lab_e2e.screen_size()
-        test.addCleanup(lambda: lab_e2e.screen_size() != start_size and lab_e2e.set_screen_size(*start_size))
-        self.program = lab_e2e.Program(*prefix.command(EXE), env=prefix.env)
-        test.addCleanup(self.program.stop)
-        self.window = lab_e2e.wait_for_window(name=lab.WINDOW_TITLE, timeout=timeout)
-        self.origin = None
-
-    def wait_placed(self, position):
-        wanted = lab_e2e.Rect(position[0], position[1], *lab.LAB_SCREEN)
-        try:
-            lab_e2e.wait_for(lambda: lab_e2e.client_geometry(self.window) == wanted, lab.WAIT, what="placement")
-        except TimeoutError:
-            self.test.fail(f"window is {lab_e2e.client_geometry(self.window)}, expected {wanted}")
-        self.origin = lab_e2e.wait_for(lambda: client_origin(lab_e2e.grab_screen(), "title", position), lab.WAIT,
-                                       interval=0.2, what="the marker beside 'начало'")
-        return wanted
-
-    def close_box(self):
-        """Centre of the close box that wine draws at the right end of the small title bar [px]."""
-        border = self.origin[0]
-        caption = self.origin[1] - 2 * border
-        return lab.LAB_SCREEN[0] - border - caption // 2 - 2, border + caption // 2
+# Where the ball flies and leaves its trace, page coordinates [px]: the chart with its axes, the ball at rest
+# included. Drawn by the same code from the same pictures on both systems.
+FLIGHT_AREA = (80, 60, 1040, 540)
+SCREEN_STILL = 0.4              # [s] between two screenshots that agree once the ball has come to rest
 
 
 def start_windows_lab(test, prefix=None):
-    run = WineLabRun(test, prefix or PREFIX, timeout=FIRST_START)
-    lab_e2e.wait_for(lambda: lab_e2e.screen_size() == lab.LAB_SCREEN, lab.WAIT, what="display at 1600x900")
+    run = lab.Lab(test, prefix=prefix or PREFIX, window_wait=lab.FIRST_WINE_START)
+    run.wait_switched()
     run.wait_placed((0, 0))
     if lab_e2e.root_property("_NET_SUPPORTING_WM_CHECK"):
         # Wine marks a tool window as kept off the task bar, and openbox gives such a window the keyboard only
@@ -202,16 +131,15 @@ class WindowAndEnds(unittest.TestCase):
         # learn of it, and Windows offers no minimise for such a window.)
         whole = lab_e2e.Rect(0, 0, *lab.LAB_SCREEN)
         requests = [
-            ("maximise", lambda: lab_e2e.request_window_state(run.window, "_NET_WM_STATE_MAXIMIZED")),
-            ("full screen off", lambda: lab_e2e.request_window_state(run.window, "_NET_WM_STATE_FULLSCREEN", False)),
-            ("another client's resize", lambda: lab_e2e.resize_window(run.window, 800, 600)),
+            ("maximise", lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_MAXIMIZED")),
+            ("full screen off", lambda target: lab_e2e.request_window_state(target, "_NET_WM_STATE_FULLSCREEN", False)),
+            ("another client's resize", lambda target: lab_e2e.resize_window(target, 800, 600)),
         ]
-        for name, request in requests:
-            with self.subTest(request=name):
-                request()
-                time.sleep(0.5)
-                lab_e2e.wait_for(lambda: lab_e2e.viewable(run.window)
-                                 and lab_e2e.client_geometry(run.window) == whole, lab.WAIT, what=f"{name} undone")
+        lab.assert_attempts_undone(
+            self, run.window, requests,
+            as_it_was=lambda _name: lab_e2e.viewable(run.window) and lab_e2e.client_geometry(run.window) == whole,
+            describe=lambda: f"viewable {lab_e2e.viewable(run.window)}, window {lab_e2e.client_geometry(run.window)}",
+            program=run.program)
         self.assertEqual(run.marker_beside(lab_e2e.grab_screen()), "title")
         run.click_button(lab.EXIT_BUTTON_TOP)
         self.assertEqual(run.end(), 0)
@@ -233,8 +161,7 @@ class WindowAndEnds(unittest.TestCase):
                 end(run)
                 self.assertEqual(run.end(), 0)
                 self.assertEqual(lab_e2e.screen_size(), self.start_size)
-                # A key that ends the program may leave its release unsent: the next start must not find it held.
-                subprocess.run(["xdotool", "keyup", "Escape", "alt", "F4", "Return"], timeout=lab.WAIT)
+                lab.release_keys("Escape", "alt", "F4", "Return")
 
 
 class PagesAgainstLinux(unittest.TestCase):
@@ -250,17 +177,17 @@ class PagesAgainstLinux(unittest.TestCase):
             pages[page] = page_pixels(run.wait_page(page, save_to=f"{prefix}_{page}.png"), run.origin)
         lab_e2e.key("Escape")
         self.assertEqual(run.end(), 0)
-        subprocess.run(["xdotool", "keyup", "Escape"], timeout=lab.WAIT)
+        lab.release_keys("Escape")
         return pages
 
     def pages_at_96(self):
         """The pages as the program shows them on a desktop at 100 %, in a prefix of this run's own."""
-        prefix = wine_prefix.WinePrefix(PREFIX.path.with_name(f"{PREFIX.path.name}-96dpi"), 96).create()
+        prefix = lab.WinePrefix(PREFIX.path.with_name(f"{PREFIX.path.name}-96dpi"), 96).create()
         self.addCleanup(prefix.stop)
         return self.pages(start_windows_lab(self, prefix), "windows_96dpi_page")
 
     def test_pages_match_the_linux_build(self):
-        linux_run = lab.LabRun(self)
+        linux_run = lab.Lab(self)
         linux_run.wait_placed((0, 0))
         linux_run.wait_page("title")
         linux = self.pages(linux_run, "linux_page")
@@ -290,33 +217,47 @@ class PagesAgainstLinux(unittest.TestCase):
                                                        f"{PREFIX.dpi} dpi differ from the same page at 96 dpi")
 
 
+def flight_changes(before, after, run):
+    """The page points [px] of FLIGHT_AREA whose colour a throw changed, from the screenshots before and after it."""
+    left, top, width, height = FLIGHT_AREA
+    changed = set()
+    for y in range(top, top + height):
+        for x in range(left, left + width):
+            point = run.page_point(x, y)
+            if before.rgb(*point) != after.rgb(*point):
+                changed.add((x, y))
+    return changed
+
+
+def throw_and_wait_still(run, index):
+    """Chooses the angle of the angle choice's item index and throws; returns the page points the flight changed,
+    once the ball has come to rest."""
+    lab_e2e.click(*run.angle_item(index))
+    before = run.wait_angle_chosen()
+    lab_e2e.click(*run.throw_button())
+    lab_e2e.wait_for(lambda: flight_changes(before, lab_e2e.grab_screen(), run), lab.WAIT, interval=0.1,
+                     what="the ball in flight")
+    after = lab.stable_screen(SCREEN_STILL)
+    return flight_changes(before, after, run)
+
+
+def expected_range(degrees):
+    """The range [m] of a throw at degrees as the ruler reads it, with a decimal comma: v0^2 sin(2a) / g to a
+    tenth."""
+    metres = round(lab.INITIAL_SPEED ** 2 * math.sin(math.radians(2 * degrees)) / lab.GRAVITY, 1)
+    return f"{metres:g}".replace(".", ",")
+
+
 class Experiment(unittest.TestCase):
-    """A throw at every angle with its trace, both verdicts and both message boxes, and the entry's context
-    menu."""
-
-    def item_point(self, run, index):
-        item_height = (lab.ANGLE_CHOICE_SIZE[1] - lab.RADIO_CAPTION_HEIGHT - lab.RADIO_BOTTOM_MARGIN) // 5
-        return run.range_panel_point(lab.ANGLE_CHOICE[0] + 60, lab.ANGLE_CHOICE[1] + lab.RADIO_CAPTION_HEIGHT
-                                    + index * item_height + item_height // 2)
-
-    def black_near(self, run, image, point, reach=2):
-        return any(lab.is_black(image.rgb(*run.page_point(point[0] + dx, point[1] + dy)))
-                   for dx in range(-reach, reach + 1) for dy in range(-reach, reach + 1))
-
-    def wait_angle_chosen(self, run):
-        """Waits until the page shows a chosen angle: its arrow drawn and the ball back at its rest."""
-        def chosen():
-            image = lab_e2e.grab_screen()
-            arrow = run.count_in_page_box(image, lab.ARROW_AREA, lambda c: lab.near(c, lab.ARROW_RED, 40))
-            return arrow >= 50 and run.find_picture(image, lab.BALL, BALL_REST, 0)
-        lab_e2e.wait_for(chosen, lab.WAIT, interval=0.2, what="the angle chosen")
+    """A throw at every angle, its flight and trace as the Linux build draws them on the same server, both verdicts
+    and both message boxes."""
 
     def message_box_closes(self, run, action):
         action()
-        box = lab_e2e.wait_for_window(name=MESSAGE_BOX_TITLE, timeout=lab.WAIT)
+        box = lab_e2e.wait_for_window(name=lab.MESSAGE_BOX_TITLE, timeout=lab.WAIT)
         self.assertEqual(lab_e2e.active_window(), box, "the message box has the keyboard")
         lab_e2e.key("Return")
-        lab_e2e.wait_for(lambda: not lab_e2e.find_windows(name=MESSAGE_BOX_TITLE), lab.WAIT,
+        lab_e2e.wait_for(lambda: not lab_e2e.find_windows(name=lab.MESSAGE_BOX_TITLE), lab.WAIT,
                          what="the message box closed")
         # As at the start, openbox gives the keyboard back to wine's tool window only when asked to.
         lab_e2e.activate(run.window)
@@ -329,49 +270,51 @@ class Experiment(unittest.TestCase):
             lab_e2e.screenshot(f"windows_{PREFIX.dpi}dpi_no_verdict.png")
             raise
 
+    def linux_flights(self):
+        """What each throw changes on the page of the Linux build, on the same server."""
+        run = lab.Lab(self)
+        run.wait_placed((0, 0))
+        run.wait_page("title")
+        run.open_page("experiment")
+        flights = [throw_and_wait_still(run, index) for index in range(lab.ANGLE_ITEMS)]
+        lab_e2e.key("Escape")
+        self.assertEqual(run.end(), 0)
+        lab.release_keys("Escape")
+        return flights
+
     def test_throws_verdicts_and_message_boxes(self):
+        linux = self.linux_flights()
         run = start_windows_lab(self)
-        run.click_button(lab.PAGE_BUTTON_TOPS["experiment"])
-        run.wait_page("experiment")
-        throw = run.range_panel_point(*lab.box_centre(*lab.THROW_BUTTON))
-        check = run.range_panel_point(*lab.box_centre(*lab.CHECK_BUTTON))
-        entry = run.range_panel_point(*lab.box_centre(*lab.RANGE_ENTRY))
+        run.open_page("experiment")
 
         with self.subTest(message="throw without an angle"):
-            self.message_box_closes(run, lambda: lab_e2e.click(*throw))
+            self.message_box_closes(run, lambda: lab_e2e.click(*run.throw_button()))
         with self.subTest(message="check without a range"):
-            self.message_box_closes(run, lambda: lab_e2e.click(*check))
+            self.message_box_closes(run, lambda: lab_e2e.click(*run.check_button()))
 
-        for index, degrees in enumerate(FLIGHTS):
-            with self.subTest(angle=degrees):
-                lab_e2e.click(*self.item_point(run, index))
-                self.wait_angle_chosen(run)
-                lab_e2e.click(*throw)
-                last = FLIGHTS[degrees][3] - 1
-                end = (FLIGHT_LEFT + last, FLIGHT_TOP - step_height(degrees, last))
+        for index in range(lab.ANGLE_ITEMS):
+            with self.subTest(angle_item=index):
                 try:
-                    image = lab_e2e.wait_for(
-                        lambda: (lambda image: image if run.find_picture(image, lab.BALL, end, 0) else None)(
-                            lab_e2e.grab_screen()), lab.WAIT, interval=0.2, what=f"the ball at the end, {end}")
+                    changed = throw_and_wait_still(run, index)
                 except TimeoutError:
-                    lab_e2e.screenshot(f"windows_{PREFIX.dpi}dpi_no_ball_at_{degrees}.png")
+                    lab_e2e.screenshot(f"windows_{PREFIX.dpi}dpi_throw_{index}.png")
                     raise
-                path = [trace_point(degrees, step) for step in range(50, last, 50)]
-                self.assertEqual([p for p in path if not self.black_near(run, image, p, reach=1)], [],
-                                 f"the {degrees}-degree trace")
+                print(f"throw {index}: {len(changed)} page pixels changed, {len(linux[index])} on Linux", flush=True)
+                self.assertEqual(sorted(changed - linux[index])[:20], [], "changed on Windows only")
+                self.assertEqual(sorted(linux[index] - changed)[:20], [], "changed on Linux only")
 
-        # The angle chosen last, 75 degrees, throws 5 m.
-        lab_e2e.click(*entry)
-        lab_e2e.type_text("5")
-        lab_e2e.click(*check)
+        # The angle chosen last is the last item's, 75 degrees.
+        lab_e2e.click(*run.range_entry())
+        lab_e2e.type_text(expected_range(75))
+        lab_e2e.click(*run.check_button())
         self.verdict(run, lab.is_green)
-        lab_e2e.click(*entry)
+        lab_e2e.click(*run.range_entry())
         lab_e2e.key("End", "BackSpace")
         lab_e2e.type_text("8,5")
-        lab_e2e.click(*check)
+        lab_e2e.click(*run.check_button())
         self.verdict(run, lab.is_red)
 
-        lab_e2e.click(*entry)
+        lab_e2e.click(*run.range_entry())
         lab_e2e.key("Escape")
         self.assertEqual(run.end(), 0)
 
@@ -384,34 +327,37 @@ class QtTexts(unittest.TestCase):
                "&Копировать\tCtrl+C", "В&ставить\tCtrl+V", "Удалить", "Выделить всё\tCtrl+A", "OK"]
 
     def test_context_menu_and_message_box_button(self):
-        check = EXE.with_name("qt-texts-check.exe")
-        result = subprocess.run(PREFIX.command(check), env=PREFIX.env, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, timeout=FIRST_START)
+        result = PREFIX.run(texts_check())
         self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stdout.decode().splitlines(), self.RUSSIAN)
+        self.assertEqual(result.stdout.splitlines(), self.RUSSIAN)
 
 
-def main():
-    global EXE, PREFIX
-    if len(sys.argv) < 5:
+def texts_check():
+    return Path(lab.EXE).with_name("qt-texts-check.exe")
+
+
+def setUpModule():
+    global PREFIX
+    PREFIX = lab.WinePrefix(PREFIX_PATH, DPI).create()
+    lab.load_pictures()
+
+
+def tearDownModule():
+    PREFIX.stop()
+
+
+PREFIX_PATH = DPI = None
+
+
+def main(argv):
+    global PREFIX_PATH, DPI
+    if len(argv) < 5:
         print(__doc__, file=sys.stderr)
         return 2
-    EXE, lab.PROGRAM, prefix, dpi = Path(sys.argv[1]), sys.argv[2], sys.argv[3], int(sys.argv[4])
-    del sys.argv[1:5]
-    if not wine_prefix.wine_found():
-        print("lab_windows_e2e: skipped, wine is not installed (Debian packages wine, wine64)")
-        return SKIP
-    if not EXE.is_file():
-        print(f"lab_windows_e2e: skipped, {EXE} was not built (scripts/windows builds it)")
-        return SKIP
-    PREFIX = wine_prefix.WinePrefix(prefix, dpi).create()
-    lab.load_pictures()
-    try:
-        result = unittest.main(verbosity=2, exit=False).result
-    finally:
-        PREFIX.stop()
-    return 0 if result.wasSuccessful() else 1
+    lab.EXE, lab.PROGRAM, PREFIX_PATH, DPI = Path(argv[1]), argv[2], argv[3], int(argv[4])
+    return lab.run_cases("lab_windows_e2e", argv[5:], files=[(lab.PROGRAM, "the default build makes it")],
+                         windows_files=[lab.EXE, texts_check()], wine=True, display=True)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))
