@@ -280,11 +280,15 @@ class DesktopManager(unittest.TestCase):
         for name, end in ends:
             with self.subTest(end=name):
                 program, window = self.start()
-                self.assertEqual((lab_e2e.outer_geometry(window), lab_e2e.client_geometry(window)), first,
-                                 "a later start differs from the first")
-                lab_e2e.activate(window)
-                end(window)
-                self.check_ended(program)
+                # A start left running would make the next one a second start, which shows no window of its own.
+                try:
+                    self.assertEqual((lab_e2e.outer_geometry(window), lab_e2e.client_geometry(window)), first,
+                                     "a later start differs from the first")
+                    lab_e2e.activate(window)
+                    end(window)
+                    self.check_ended(program)
+                finally:
+                    program.stop()
 
     def check_ended(self, program):
         self.assertEqual(program.wait_exit(WAIT), 0, program.stderr)

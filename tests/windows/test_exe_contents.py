@@ -55,10 +55,14 @@ class ExeContents(unittest.TestCase):
             for text in (DESCRIPTION, VERSION, "projectile-lab.exe"):
                 self.assertTrue(text.encode("utf-16-le") in self.data, f"{text!r} in the version information")
         with self.subTest(resource="manifest"):
-            self.assertRegex(self.data, rb'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"')
+            # Compared as the manifest's own text, which a failure then shows, not the whole program's bytes.
+            found = re.search(rb"<assembly\s[^>]*manifestVersion.*?</assembly>", self.data, re.DOTALL)
+            self.assertIsNotNone(found, "no application manifest in the program")
+            manifest = found.group(0).decode("utf-8")
+            self.assertRegex(manifest, r'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"')
             # Per-monitor awareness from the start: version 2 for Windows 10, the older form for Windows 8.1.
-            self.assertRegex(self.data, rb'<dpiAwareness\s[^>]*>\s*PerMonitorV2\s*,\s*PerMonitor\s*</dpiAwareness>')
-            self.assertRegex(self.data, rb'<dpiAware\s[^>]*>\s*true/pm\s*</dpiAware>')
+            self.assertRegex(manifest, r'<dpiAwareness\s[^>]*>\s*PerMonitorV2\s*,\s*PerMonitor\s*</dpiAwareness>')
+            self.assertRegex(manifest, r'<dpiAware\s[^>]*>\s*true/pm\s*</dpiAware>')
         with self.subTest(resource="icon"):
             icon = ICON.read_bytes()
             # The icon file's images, each a PNG; the largest is the one Explorer shows on a large view.
