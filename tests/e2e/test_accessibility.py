@@ -354,6 +354,9 @@ class AccessibilityTree(unittest.TestCase):
 def main():
     global pyatspi
     lab_driver.PROGRAM = sys.argv.pop(1)
+    if not os.path.exists(lab_driver.PROGRAM):
+        print(f"test_accessibility: skipped, no program at {lab_driver.PROGRAM}", file=sys.stderr)
+        return SKIP
     lab_driver.load_pictures()
     try:
         with AccessibilityBuses():
