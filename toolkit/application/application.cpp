@@ -172,8 +172,12 @@ void TApplication::Run()
         std::exchange(clearMainFormReference_, nullptr)();
     terminated_ = false;
     // Qt's own global objects are gone by the time static objects are destroyed, and its application object
-    // would then crash on its way out: the one Initialize made ends here, before main returns.
-    ownedApplication_.reset();
+    // would then crash on its way out: the one Initialize made ends here, before main returns, unless the
+    // desktop's must be left to the process's end.
+    if (Desktop().ApplicationLeftToTheEnd())
+        static_cast<void>(ownedApplication_.release());
+    else
+        ownedApplication_.reset();
 }
 
 void TApplication::ProcessMessages()

@@ -142,6 +142,11 @@ bool PlainDesktopIntegration::WindowTakesAltF4() const
     return true;
 }
 
+bool PlainDesktopIntegration::ApplicationLeftToTheEnd() const
+{
+    return false;
+}
+
 bool PlainDesktopIntegration::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == watched_) {

@@ -59,6 +59,9 @@ public:
     // Whether Alt+F4 reaches the window as a key that it must turn into a close itself (no window manager or
     // system takes it first).
     virtual bool WindowTakesAltF4() const = 0;
+    // Whether Qt's application object must be left to the process's end instead of being destroyed after the
+    // message loop, because destroying it can hang there.
+    virtual bool ApplicationLeftToTheEnd() const = 0;
 
 signals:
     // An ordinary window has come over the watched one (not one that keeps itself above others, such as an

@@ -36,6 +36,7 @@ public:
     QMargins Frame(const QWidget& window) override;
     void Watch(QWidget& window, bool keepAbove) override;
     bool WindowTakesAltF4() const override;
+    bool ApplicationLeftToTheEnd() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -61,6 +61,12 @@ public:
             window.move(frameTopLeft);
     }
 
+    // Qt 6.4's Wayland client can deadlock while it destroys its display connection: the main thread waits for
+    // the event thread, which waits in wl_display_read_events for a read the main thread had prepared (about one
+    // end in six on a busy machine, the window gone and the process left running). Nothing needs that teardown:
+    // the process's end closes the connection and frees the claim.
+    bool ApplicationLeftToTheEnd() const override { return true; }
+
 private:
     const char* noDisplayReason_ = "";
 };
