@@ -249,8 +249,15 @@ def killed_as_watcher_starts(test):
     program.process.wait(timeout=lab.WAIT)
     # The display comes back once the watcher has started, which on a busy machine takes longer than an armed
     # watcher's answer to a death; one that took itself for a lab would keep it switched for good.
-    lab_e2e.wait_for(lambda: lab_e2e.display_configuration() == test.start_configuration, lab.WAIT,
-                     interval=0.01, what="the display as at start")
+    def as_at_start():
+        return lab_e2e.display_configuration() == test.start_configuration
+    if not xharness.wait_until(as_at_start, lab.WAIT, interval=0.01):
+        at_bound = watcher_report(watchers[0], test.start_configuration, program)
+        # Whether it was late or is wrong: a start slower than the bound, or a watcher that left the display.
+        later = xharness.wait_until(as_at_start, LATE_RESTORE_WAIT, interval=0.01)
+        test.fail(f"the display not as at start {lab.WAIT} s after the kill: {at_bound}; " +
+                  (f"as at start {time.monotonic() - killed_at:.1f} s after it" if later else
+                   f"{LATE_RESTORE_WAIT} s later: {watcher_report(watchers[0], test.start_configuration, program)}"))
     print(f"display as at start {(time.monotonic() - killed_at) * 1000:.0f} ms after the kill", flush=True)
     test.assert_watcher_ends(watchers[0])
     test.assertEqual(lab_e2e.find_windows(name=lab.WINDOW_TITLE), [], "a lab window after the program's death")
