@@ -6,10 +6,11 @@ ends with the X server. It says on the program's standard error which end it too
 start its watcher: descriptors handed to an ordinary start that look like the program's leave it the lab. Each case runs in an X session of its own (Xorg with the dummy driver and openbox, one
 output or two), started here so that a case can kill the server too.
 
-    python3 lab_watcher_e2e.py PROGRAM CASE LAYOUT
+    python3 lab_watcher_e2e.py PROGRAM CASE LAYOUT ENDING_PARENT
 
-CASE is a name in CASES, LAYOUT one of xharness.py's output layouts (one, extended, cloned). Exit code 77 when
-the session cannot be started here.
+CASE is a name in CASES, LAYOUT one of xharness.py's output layouts (one, extended, cloned), ENDING_PARENT the
+program that starts PROGRAM as an ending lab starts its watcher (ending_parent.cpp). Exit code 77 when the
+session cannot be started here.
 """
 
 import ctypes
@@ -47,6 +48,7 @@ OWN_MODE = ("lab-own-mode", "120", "1800", "1864", "2048", "2296", "1000", "1001
 CASE = None
 LAYOUT = None
 SESSION = None
+ENDING_PARENT = None
 
 
 def become_subreaper():
@@ -56,7 +58,14 @@ def become_subreaper():
 
 
 def children(pid):
-    return [int(child) for child in Path(f"/proc/{pid}/task/{pid}/children").read_text().split()]
+    """The process's children, whichever of its threads started them."""
+    found = []
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        try:
+            found += [int(child) for child in (task / "children").read_text().split()]
+        except FileNotFoundError:  # a thread that has just ended
+            pass
+    return found
 
 
 class WatcherEnd(NamedTuple):
@@ -70,6 +79,29 @@ def watcher_end(pid):
         return WatcherEnd(status) if done else None
     except ChildProcessError:
         return None if Path(f"/proc/{pid}").exists() else WatcherEnd(-1)
+
+
+def watcher_report(watcher, start_configuration, program):
+    """What the watcher is doing, what the display shows and what was said on the program's standard error, for
+    a failure's message. Leaves an ended watcher to be waited for."""
+    try:
+        ended = os.waitid(os.P_PID, watcher, os.WEXITED | os.WNOHANG | os.WNOWAIT)
+    except ChildProcessError:
+        ended = None
+    if ended is not None:
+        how = "exit code" if ended.si_code == os.CLD_EXITED else "signal"
+        doing = f"ended with {how} {ended.si_status}"
+    else:
+        try:
+            name = Path(f"/proc/{watcher}/comm").read_text().strip()
+            doing = f"runs as {name!r} with children {children(watcher)}"
+            if name != "lab-watcher":
+                doing += ": it took itself for a lab"
+        except FileNotFoundError:
+            doing = "is gone"
+    change = lab_e2e.configuration_change(start_configuration, lab_e2e.display_configuration()) or "none"
+    return (f"watcher {watcher} {doing}; display changed since the start: {change}; lab windows "
+            f"{lab_e2e.find_windows(name=lab.WINDOW_TITLE)}; stderr {program.stderr.strip()!r}")
 
 
 class Watcher(unittest.TestCase):
@@ -89,17 +121,17 @@ class Watcher(unittest.TestCase):
                          WATCHER_NAME_WAIT, what="the watcher's name")
         return run, watchers[0]
 
-    def assert_watcher_said(self, run, *lines):
+    def assert_watcher_said(self, program, *lines):
         """The watcher's lines on the program's standard error, read once the program and its watcher ended."""
-        said = [line for line in run.program.stderr.splitlines() if line.startswith("display watcher:")]
-        self.assertEqual(said, list(lines), f"stderr: {run.program.stderr.strip()!r}")
+        said = [line for line in program.stderr.splitlines() if line.startswith("display watcher:")]
+        self.assertEqual(said, list(lines), f"stderr: {program.stderr.strip()!r}")
 
-    def kill_and_measure(self, run, number):
+    def kill_and_measure(self, program, number):
         """Sends the signal, waits for the program to die and returns the delay [s] until the display was back."""
         killed_at = time.monotonic()
-        os.kill(run.program.pid, number)
+        os.kill(program.pid, number)
         # A sanitizer build reports a SIGSEGV and exits 1 instead of dying by it.
-        self.assertIn(run.program.wait_exit(lab.WAIT), (-number, 1))
+        self.assertIn(program.wait_exit(lab.WAIT), (-number, 1))
         try:
             lab_e2e.wait_for(lambda: lab_e2e.display_configuration() == self.start_configuration,
                              LATE_RESTORE_WAIT, interval=0.01)
@@ -129,9 +161,9 @@ def sigkill_on_each_page(test):
             time.sleep(max(0.0, thrown_at + FLIGHT_UNDER_WAY - time.monotonic()))
         elif place != "title":
             run.open_page(place)
-        delays[place] = test.kill_and_measure(run, signal.SIGKILL)
+        delays[place] = test.kill_and_measure(run.program, signal.SIGKILL)
         test.assert_watcher_ends(watcher)
-        test.assert_watcher_said(run, RESTORED)
+        test.assert_watcher_said(run.program, RESTORED)
     print("display back after SIGKILL in " + ", ".join(f"{place} {delay * 1000:.0f} ms"
                                                         for place, delay in delays.items()), flush=True)
     slow = {place: delay for place, delay in delays.items() if delay > RESTORE_LIMIT}
@@ -140,9 +172,9 @@ def sigkill_on_each_page(test):
 
 def crash(test):
     run, watcher = test.start()
-    delay = test.kill_and_measure(run, signal.SIGSEGV)
+    delay = test.kill_and_measure(run.program, signal.SIGSEGV)
     test.assert_watcher_ends(watcher)
-    test.assert_watcher_said(run, RESTORED)
+    test.assert_watcher_said(run.program, RESTORED)
     print(f"display back {delay * 1000:.0f} ms after SIGSEGV", flush=True)
     test.assertLess(delay, RESTORE_LIMIT)
 
@@ -154,7 +186,7 @@ def ordinary_end(test):
         test.assertEqual(run.program.wait_exit(lab.END_WAIT), 0)
         # The program waits for its dismissed watcher before it exits.
         test.assertEqual(watcher_end(watcher), WatcherEnd(-1), "the watcher outlived the program's ordinary end")
-        test.assert_watcher_said(run, DISMISSED)
+        test.assert_watcher_said(run.program, DISMISSED)
         test.assert_left_alone(test.start_configuration)
     lab.assert_end_changes_as_often_as_start(test, test.start, end)
 
@@ -171,7 +203,7 @@ def server_killed(test):
     test.assertNotIn("egmentation", run.program.stderr)
     test.assert_watcher_ends(watcher)
     # Nothing can be given back to a server that is gone, and there is nothing to say.
-    test.assert_watcher_said(run)
+    test.assert_watcher_said(run.program)
 
 
 def changed_by_another_client(test):
@@ -185,7 +217,7 @@ def changed_by_another_client(test):
     os.kill(run.program.pid, signal.SIGKILL)
     run.program.wait_exit(lab.WAIT)
     test.assert_watcher_ends(watcher)
-    test.assert_watcher_said(run, LEFT_ALONE)
+    test.assert_watcher_said(run.program, LEFT_ALONE)
     test.assert_left_alone(changed)
 
 
@@ -199,7 +231,7 @@ def terminal_signals(test):
     run.program.process.send_signal(signal.SIGINT)
     test.assertEqual(run.program.wait_exit(lab.END_WAIT), 0)
     test.assertEqual(watcher_end(watcher), WatcherEnd(-1))
-    test.assert_watcher_said(run, DISMISSED)
+    test.assert_watcher_said(run.program, DISMISSED)
     test.assert_left_alone(test.start_configuration)
 
 
@@ -217,8 +249,15 @@ def killed_as_watcher_starts(test):
     program.process.wait(timeout=lab.WAIT)
     # The display comes back once the watcher has started, which on a busy machine takes longer than an armed
     # watcher's answer to a death; one that took itself for a lab would keep it switched for good.
-    lab_e2e.wait_for(lambda: lab_e2e.display_configuration() == test.start_configuration, lab.WAIT,
-                     interval=0.01, what="the display as at start")
+    def as_at_start():
+        return lab_e2e.display_configuration() == test.start_configuration
+    if not xharness.wait_until(as_at_start, lab.WAIT, interval=0.01):
+        at_bound = watcher_report(watchers[0], test.start_configuration, program)
+        # Whether it was late or is wrong: a start slower than the bound, or a watcher that left the display.
+        later = xharness.wait_until(as_at_start, LATE_RESTORE_WAIT, interval=0.01)
+        test.fail(f"the display not as at start {lab.WAIT} s after the kill: {at_bound}; " +
+                  (f"as at start {time.monotonic() - killed_at:.1f} s after it" if later else
+                   f"{LATE_RESTORE_WAIT} s later: {watcher_report(watchers[0], test.start_configuration, program)}"))
     print(f"display as at start {(time.monotonic() - killed_at) * 1000:.0f} ms after the kill", flush=True)
     test.assert_watcher_ends(watchers[0])
     test.assertEqual(lab_e2e.find_windows(name=lab.WINDOW_TITLE), [], "a lab window after the program's death")
@@ -227,6 +266,33 @@ def killed_as_watcher_starts(test):
     test.assertEqual(len(said), 1, program.stderr)
     test.assertIn(said[0], (RESTORED, LEFT_ALONE))
     test.assert_left_alone(test.start_configuration)
+
+
+def started_by_an_ending_lab(test):
+    """The program started as its watcher by a parent in the state a killed lab can be in for a while on a
+    loaded machine: its main thread gone, and with it what /proc tells of its executable, while it is still the
+    start's parent. The start takes the role all the same, and gives the display back once that parent has
+    ended; the display is changed in between, as a lab that dies in its switch leaves it."""
+    parent = lab_e2e.Program(ENDING_PARENT, lab.PROGRAM)
+    test.addCleanup(parent.stop)
+    started = lab_e2e.wait_for(lambda: children(parent.pid) or not parent.running(), lab.WAIT,
+                               what="the parent's start of the program")
+    test.assertTrue(parent.running(), f"the parent ended with {parent.process.returncode}: {parent.stderr.strip()!r}")
+    watcher = started[0]
+    test.addCleanup(lambda: watcher_end(watcher) or os.kill(watcher, signal.SIGKILL))
+
+    def role_taken():
+        name = Path(f"/proc/{watcher}/comm").read_text().strip()
+        return name == "lab-watcher" or children(watcher) or lab_e2e.find_windows(name=lab.WINDOW_TITLE)
+    lab_e2e.wait_for(role_taken, lab.WAIT, what="the start's role")
+    test.assertEqual(Path(f"/proc/{watcher}/comm").read_text().strip(), "lab-watcher",
+                     watcher_report(watcher, test.start_configuration, parent))
+    output = sorted(test.start_configuration["outputs"])[0]
+    lab_e2e._tool("xrandr", "--output", output, "--mode", "1366x768")
+    delay = test.kill_and_measure(parent, signal.SIGTERM)
+    test.assert_watcher_ends(watcher)
+    test.assert_watcher_said(parent, RESTORED)
+    test.assertLess(delay, RESTORE_LIMIT)
 
 
 def restore_refused(test):
@@ -245,7 +311,7 @@ def restore_refused(test):
     test.assertEqual(run.program.wait_exit(lab.END_WAIT), 0, run.program.stderr)
     test.assertIn(RESTORE_REFUSED, run.program.stderr.splitlines())
     test.assert_watcher_ends(watcher)
-    test.assert_watcher_said(run, RESTORE_FAILED)
+    test.assert_watcher_said(run.program, RESTORE_FAILED)
 
 
 def lifted(descriptor):
@@ -280,7 +346,7 @@ def forged_descriptors(test):
         run.click_button(lab.EXIT_BUTTON_TOP)
         test.assertEqual(run.program.wait_exit(lab.END_WAIT), 0, run.program.stderr)
         test.assertEqual(watcher_end(watcher), WatcherEnd(-1))
-        test.assert_watcher_said(run, DISMISSED)
+        test.assert_watcher_said(run.program, DISMISSED)
         test.assertEqual(lab_e2e.display_configuration(), test.start_configuration)
         ours.close()
 
@@ -295,14 +361,16 @@ CASES = {
     "forged_descriptors": forged_descriptors,
     "killed_as_watcher_starts": killed_as_watcher_starts,
     "restore_refused": restore_refused,
+    "started_by_an_ending_lab": started_by_an_ending_lab,
 }
 
 
 def main():
-    global CASE, LAYOUT, SESSION
-    program, CASE, LAYOUT = sys.argv[1:4]
-    if CASE not in CASES or LAYOUT not in xharness.OUTPUT_LAYOUTS:
-        sys.exit(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}} {{{','.join(xharness.OUTPUT_LAYOUTS)}}}")
+    global CASE, LAYOUT, SESSION, ENDING_PARENT
+    if len(sys.argv) != 5 or sys.argv[2] not in CASES or sys.argv[3] not in xharness.OUTPUT_LAYOUTS:
+        sys.exit(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}} {{{','.join(xharness.OUTPUT_LAYOUTS)}}} "
+                 "ENDING_PARENT")
+    program, CASE, LAYOUT, ENDING_PARENT = sys.argv[1:5]
     lab.PROGRAM = program
     lab.load_pictures()
     become_subreaper()

@@ -4,7 +4,7 @@
 // of a socket pair to the lab, at 4 the lab's executable. The watcher closes whatever else of the lab's came
 // along first thing (posix_spawn's closefrom needs a newer glibc than the portable build's). A start is the watcher only where
 // both are what the lab hands over: 3 a Unix stream socket made by another process of this user that is this
-// process's parent and runs this executable (or has already died: the lab may be killed while its watcher is
+// process's parent and runs this executable (or is ending or gone: the lab may be killed while its watcher is
 // still loading), and 4 this very executable. No command line and no environment setting can make a start the
 // watcher, and a stray descriptor is no such pair.
 #include "toolkit/platform/x11_display_watcher.h"
@@ -77,8 +77,10 @@ bool StartedByTheLab()
     if (stat(peerPath.c_str(), &peerExecutable) == 0) {
         return peer.pid == getppid() && SameFile(own, peerExecutable);
     }
-    // Gone, or a zombie whose parent has not waited for it yet.
-    return errno == ENOENT && peer.pid != getppid();
+    // Ending or gone. An ending lab lets go of its executable as it frees its memory, but stays this process's
+    // parent until it has ended, and a loaded machine can hold it between the two for a while; once gone (or a
+    // zombie whose parent has not waited for it yet) it has handed this process on.
+    return errno == ENOENT;
 }
 
 // The server is gone: nothing can be restored, and there is nothing to report.
