@@ -1,16 +1,21 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks lab_e2e.py against a small Qt window (probe_window) in an Xorg + openbox session, so that the helpers
-are known to work before they drive the lab program.
+are known to work before they drive the lab program, and xharness.py's report on a command that outlives its limit.
 
     xharness.py --server xorg --wm openbox -- python3 lab_e2e_selftest.py PATH/TO/probe_window
 """
 
 import os
+import subprocess
 import sys
 import tempfile
+import textwrap
+import time
 import unittest
+from pathlib import Path
 
 import lab_e2e
+import xharness
 
 PROBE = None
 
@@ -69,6 +74,45 @@ class LabE2eTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as directory:
             size = lab_e2e.screenshot(os.path.join(directory, "screen.png"))
         self.assertEqual(size, lab_e2e.screen_size())
+
+
+# A test that hangs in a wait of its own while a second thread waits in another.
+HANGING_TEST = textwrap.dedent("""
+    import threading
+    import time
+
+    def waits_in_a_second_thread():
+        time.sleep(600)
+
+    def hangs_in_the_main_thread():
+        time.sleep(600)
+
+    threading.Thread(target=waits_in_a_second_thread, daemon=True).start()
+    hangs_in_the_main_thread()
+""")
+
+
+class XharnessTest(unittest.TestCase):
+    LIMIT = 3.0  # [s] the hanging test's session limit
+
+    def test_a_command_past_its_limit_leaves_every_threads_stack_in_the_log(self):
+        with tempfile.TemporaryDirectory() as directory:
+            script = Path(directory) / "hanging_test.py"
+            script.write_text(HANGING_TEST)
+            started = time.monotonic()
+            result = subprocess.run([sys.executable, xharness.__file__, "--server", "xvfb", "--wm", "none",
+                                     "--timeout", str(self.LIMIT), "--", sys.executable, str(script)],
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    text=True, timeout=60)
+            took = time.monotonic() - started
+        if result.returncode == xharness.SKIP:
+            self.skipTest(result.stderr.strip())
+        self.assertEqual(result.returncode, 124, result.stderr)
+        self.assertIn(f"did not finish within {self.LIMIT} s", result.stderr)
+        for frame in (f'File "{script}", line 9 in hangs_in_the_main_thread',
+                      f'File "{script}", line 6 in waits_in_a_second_thread'):
+            self.assertIn(frame, result.stderr)
+        self.assertLess(took, self.LIMIT + xharness.STACK_DUMP_WAIT + 20.0, "the session did not end at its limit")
 
 
 if __name__ == "__main__":

@@ -32,6 +32,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 XORG_CONFIG = HERE / "xorg-dummy.conf"
 SKIP = 77
+STACK_DUMP_WAIT = 5.0  # [s] for a command that ran past its limit to write where it was and end
 
 # A second output of the dummy driver: DUMMY1 gets the session's size and is put beside DUMMY0 or on top of it.
 # Once it has a mode, the driver gives it all of DUMMY0's modes too.
@@ -201,12 +202,22 @@ class XSession(StartedInWith):
             self._tempdir = None
 
     def run(self, command, timeout=None):
-        """Runs command inside the session and returns its exit code; stops it after timeout [s]."""
-        process = subprocess.Popen(command, env=self.env)
+        """Runs command inside the session and returns its exit code; stops it after timeout [s].
+
+        A command that runs past timeout is told so with SIGABRT before it is stopped, so that the log shows where
+        it was: Python's fault handler, which the command's environment turns on, writes every thread's stack to
+        its standard error, and QTest names the test function it was in."""
+        process = subprocess.Popen(command, env={**self.env, "PYTHONFAULTHANDLER": "1"})
         try:
             return process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            print(f"xharness: {command[0]} did not finish within {timeout} s", file=sys.stderr)
+            print(f"xharness: {command[0]} did not finish within {timeout} s; where it was:", file=sys.stderr,
+                  flush=True)
+            process.send_signal(signal.SIGABRT)
+            try:
+                process.wait(timeout=STACK_DUMP_WAIT)
+            except subprocess.TimeoutExpired:
+                print(f"xharness: {command[0]} did not end on SIGABRT within {STACK_DUMP_WAIT} s", file=sys.stderr)
             return 124
         finally:
             stop_process(process)
