@@ -145,23 +145,31 @@ class WindowAndEnds(unittest.TestCase):
         self.assertEqual(run.end(), 0)
         self.assertEqual(lab_e2e.screen_size(), self.start_size)
 
-    def test_each_way_to_end_restores_the_display(self):
-        ways = [
-            ("exit button", lambda run: run.click_button(lab.EXIT_BUTTON_TOP)),
-            ("Escape", lambda run: lab_e2e.key("Escape")),
-            ("close box", lambda run: lab_e2e.click(*run.close_box())),
-            ("Alt+F4", lambda run: lab_e2e.key("alt+F4")),
-            ("Enter right after start", lambda run: lab_e2e.key("Return")),
-        ]
-        for name, end in ways:
-            with self.subTest(way=name):
-                if lab_e2e.screen_size() != self.start_size:
-                    lab_e2e.set_screen_size(*self.start_size)
-                run = start_windows_lab(self)
-                end(run)
-                self.assertEqual(run.end(), 0)
-                self.assertEqual(lab_e2e.screen_size(), self.start_size)
-                lab.release_keys("Escape", "alt", "F4", "Return")
+    def assert_end_restores_the_display(self, end):
+        """A start ended by end(run) ends with 0 and leaves the display as it was at start."""
+        if lab_e2e.screen_size() != self.start_size:
+            lab_e2e.set_screen_size(*self.start_size)
+        run = start_windows_lab(self)
+        end(run)
+        self.assertEqual(run.end(), 0)
+        self.assertEqual(lab_e2e.screen_size(), self.start_size)
+        lab.release_keys("Escape", "alt", "F4", "Return")
+
+    # Each way to end is a case of its own, so that a run of one is one start of wine's.
+    def test_exit_button_restores_the_display(self):
+        self.assert_end_restores_the_display(lambda run: run.click_button(lab.EXIT_BUTTON_TOP))
+
+    def test_escape_restores_the_display(self):
+        self.assert_end_restores_the_display(lambda run: lab_e2e.key("Escape"))
+
+    def test_close_box_restores_the_display(self):
+        self.assert_end_restores_the_display(lambda run: lab_e2e.click(*run.close_box()))
+
+    def test_alt_f4_restores_the_display(self):
+        self.assert_end_restores_the_display(lambda run: lab_e2e.key("alt+F4"))
+
+    def test_enter_right_after_start_restores_the_display(self):
+        self.assert_end_restores_the_display(lambda run: lab_e2e.key("Return"))
 
 
 class PagesAgainstLinux(unittest.TestCase):
