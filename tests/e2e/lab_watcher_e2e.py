@@ -6,10 +6,11 @@ ends with the X server. It says on the program's standard error which end it too
 start its watcher: descriptors handed to an ordinary start that look like the program's leave it the lab. Each case runs in an X session of its own (Xorg with the dummy driver and openbox, one
 output or two), started here so that a case can kill the server too.
 
-    python3 lab_watcher_e2e.py PROGRAM CASE LAYOUT ENDING_PARENT
+    python3 lab_watcher_e2e.py PROGRAM CASE LAYOUT [ENDING_PARENT]
 
 CASE is a name in CASES, LAYOUT one of xharness.py's output layouts (one, extended, cloned), ENDING_PARENT the
-program that starts PROGRAM as an ending lab starts its watcher (ending_parent.cpp). Exit code 77 when the
+program that starts PROGRAM as an ending lab starts its watcher (ending_parent.cpp), which only the case
+started_by_an_ending_lab needs and the other cases run without. Exit code 77 when the
 session cannot be started here.
 """
 
@@ -367,10 +368,13 @@ CASES = {
 
 def main():
     global CASE, LAYOUT, SESSION, ENDING_PARENT
-    if len(sys.argv) != 5 or sys.argv[2] not in CASES or sys.argv[3] not in xharness.OUTPUT_LAYOUTS:
+    arguments = sys.argv[1:]
+    if (len(arguments) not in (3, 4) or arguments[1] not in CASES or arguments[2] not in xharness.OUTPUT_LAYOUTS
+            or (arguments[1] == "started_by_an_ending_lab" and len(arguments) != 4)):
         sys.exit(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}} {{{','.join(xharness.OUTPUT_LAYOUTS)}}} "
-                 "ENDING_PARENT")
-    program, CASE, LAYOUT, ENDING_PARENT = sys.argv[1:5]
+                 "[ENDING_PARENT]")
+    program, CASE, LAYOUT, *ending_parent = arguments
+    ENDING_PARENT = ending_parent[0] if ending_parent else None
     lab.PROGRAM = program
     lab.load_pictures()
     become_subreaper()
