@@ -51,6 +51,8 @@ RADIO_INDICATORS = (lab.RANGE_PANEL[0] + lab.ANGLE_CHOICE[0] + 8, lab.RANGE_PANE
 # included. Drawn by the same code from the same pictures on both systems.
 FLIGHT_AREA = (80, 60, 1040, 540)
 SCREEN_STILL = 0.4              # [s] between two screenshots that agree once the ball has come to rest
+GROUND_REACH = 3                # [px] above and below the ball's rest where a landed ball lies
+CHART_WIDTH = 10                # [m]
 
 
 def start_windows_lab(test, prefix=None):
@@ -237,16 +239,27 @@ def flight_changes(before, after, run):
     return changed
 
 
-def throw_and_wait_still(run, index):
+def throw_and_wait_landed(run, index):
     """Chooses the angle of the angle choice's item index and throws; returns the page points the flight changed,
-    once the ball has come to rest."""
+    once the ball has landed and the screen has settled. A quiet moment alone is no sign of
+    the end: on a loaded machine a program's flight can stall mid-air for longer than any such moment."""
     lab_e2e.click(*run.angle_item(index))
     before = run.wait_angle_chosen()
     lab_e2e.click(*run.throw_button())
-    lab_e2e.wait_for(lambda: flight_changes(before, lab_e2e.grab_screen(), run), lab.WAIT, interval=0.1,
-                     what="the ball in flight")
+    lab_e2e.wait_for(lambda: landed(run, lab_e2e.grab_screen()), lab.WAIT, interval=0.1, what="the ball landed")
     after = lab.stable_screen(SCREEN_STILL)
     return flight_changes(before, after, run)
+
+
+def landed(run, image):
+    """The page position of the ball where it lies on the ground away from its rest before the throw, which in a
+    flight it does only once it has landed; or None."""
+    rest_x, rest_y = lab.BALL_REST
+    for y in range(rest_y - GROUND_REACH, rest_y + GROUND_REACH + 1):
+        for x in range(rest_x + lab.PIXELS_PER_METRE, lab.CHART_ORIGIN[0] + CHART_WIDTH * lab.PIXELS_PER_METRE):
+            if lab.picture_at(image, lab.BALL, run.page_point(x, y)):
+                return x, y
+    return None
 
 
 def expected_range(degrees):
@@ -284,7 +297,7 @@ class Experiment(unittest.TestCase):
         run.wait_placed((0, 0))
         run.wait_page("title")
         run.open_page("experiment")
-        flights = [throw_and_wait_still(run, index) for index in range(lab.ANGLE_ITEMS)]
+        flights = [throw_and_wait_landed(run, index) for index in range(lab.ANGLE_ITEMS)]
         lab_e2e.key("Escape")
         self.assertEqual(run.end(), 0)
         lab.release_keys("Escape")
@@ -303,7 +316,7 @@ class Experiment(unittest.TestCase):
         for index in range(lab.ANGLE_ITEMS):
             with self.subTest(angle_item=index):
                 try:
-                    changed = throw_and_wait_still(run, index)
+                    changed = throw_and_wait_landed(run, index)
                 except TimeoutError:
                     lab_e2e.screenshot(f"windows_{PREFIX.dpi}dpi_throw_{index}.png")
                     raise
