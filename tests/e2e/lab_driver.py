@@ -58,6 +58,7 @@ VERDICT_FIELD = (605, 692, 121, 33)      # the verdict field
 ARROW_AREA = (100, 480, 105, 105)    # where the launch arrow stands
 CHART_ORIGIN = (100, 580)
 PIXELS_PER_METRE = 100
+CHART_WIDTH = 10                # [m]
 INITIAL_SPEED = 10.0            # [m/s]
 GRAVITY = 10.0                  # [m/s^2]
 FLIGHT_45_END = (1095, 573)     # [px] where the 45-degree throw leaves the ball
@@ -126,7 +127,7 @@ def trace_points_45():
     """Page points [px] of the 45-degree flight's path at every whole metre inside the chart."""
     angle = math.radians(45)
     points = []
-    for metres in range(1, 10):
+    for metres in range(1, CHART_WIDTH):
         height = metres * math.tan(angle) - GRAVITY * metres ** 2 / (2 * INITIAL_SPEED ** 2 * math.cos(angle) ** 2)
         points.append((CHART_ORIGIN[0] + metres * PIXELS_PER_METRE,
                        CHART_ORIGIN[1] - round(height * PIXELS_PER_METRE)))

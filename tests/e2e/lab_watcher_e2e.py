@@ -10,8 +10,8 @@ output or two), started here so that a case can kill the server too.
 
 CASE is a name in CASES, LAYOUT one of xharness.py's output layouts (one, extended, cloned), ENDING_PARENT the
 program that starts PROGRAM as an ending lab starts its watcher (ending_parent.cpp), which only the case
-started_by_an_ending_lab needs and the other cases run without. Exit code 77 when the
-session cannot be started here.
+started_by_an_ending_lab needs and the other cases run without. Exit code 77 when the session cannot be started
+here.
 """
 
 import ctypes

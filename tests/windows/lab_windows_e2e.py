@@ -52,7 +52,6 @@ RADIO_INDICATORS = (lab.RANGE_PANEL[0] + lab.ANGLE_CHOICE[0] + 8, lab.RANGE_PANE
 FLIGHT_AREA = (80, 60, 1040, 540)
 SCREEN_STILL = 0.4              # [s] between two screenshots that agree once the ball has come to rest
 GROUND_REACH = 3                # [px] above and below the ball's rest where a landed ball lies
-CHART_WIDTH = 10                # [m]
 
 
 def start_windows_lab(test, prefix=None):
@@ -241,8 +240,8 @@ def flight_changes(before, after, run):
 
 def throw_and_wait_landed(run, index):
     """Chooses the angle of the angle choice's item index and throws; returns the page points the flight changed,
-    once the ball has landed and the screen has settled. A quiet moment alone is no sign of
-    the end: on a loaded machine a program's flight can stall mid-air for longer than any such moment."""
+    once the ball has landed and the screen has settled. A quiet moment alone is no sign of the end: on a loaded
+    machine a program's flight can stall mid-air for longer than any such moment."""
     lab_e2e.click(*run.angle_item(index))
     before = run.wait_angle_chosen()
     lab_e2e.click(*run.throw_button())
@@ -256,7 +255,7 @@ def landed(run, image):
     flight it does only once it has landed; or None."""
     rest_x, rest_y = lab.BALL_REST
     for y in range(rest_y - GROUND_REACH, rest_y + GROUND_REACH + 1):
-        for x in range(rest_x + lab.PIXELS_PER_METRE, lab.CHART_ORIGIN[0] + CHART_WIDTH * lab.PIXELS_PER_METRE):
+        for x in range(rest_x + lab.PIXELS_PER_METRE, lab.CHART_ORIGIN[0] + lab.CHART_WIDTH * lab.PIXELS_PER_METRE):
             if lab.picture_at(image, lab.BALL, run.page_point(x, y)):
                 return x, y
     return None
