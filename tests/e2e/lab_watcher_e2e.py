@@ -36,6 +36,7 @@ GONE_WAIT = 5.0         # [s] bound of the wait for the watcher to end
 FLIGHT_UNDER_WAY = 0.5  # [s] after the throw click: the ball is in the air (the flight lasts 1.9 s)
 PR_SET_CHILD_SUBREAPER = 36
 WATCHER_IGNORES = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
+WATCHER_NAME = "lab-watcher"  # the name a start takes once it knows it is the watcher
 WATCHER_NAME_WAIT = 2.0  # [s] for the watcher, started by the program, to have taken its name
 # What the watcher says as it ends, on the program's standard error.
 DISMISSED = "display watcher: dismissed"
@@ -56,6 +57,10 @@ def become_subreaper():
     """Orphans of the program (its watcher) are handed to this process, which can then read their exit status."""
     if ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def process_name(pid):
+    return Path(f"/proc/{pid}/comm").read_text().strip()
 
 
 def children(pid):
@@ -94,9 +99,9 @@ def watcher_report(watcher, start_configuration, program):
         doing = f"ended with {how} {ended.si_status}"
     else:
         try:
-            name = Path(f"/proc/{watcher}/comm").read_text().strip()
+            name = process_name(watcher)
             doing = f"runs as {name!r} with children {children(watcher)}"
-            if name != "lab-watcher":
+            if name != WATCHER_NAME:
                 doing += ": it took itself for a lab"
         except FileNotFoundError:
             doing = "is gone"
@@ -118,7 +123,7 @@ class Watcher(unittest.TestCase):
         self.assertEqual(len(watchers), 1, f"the program has {len(watchers)} child processes, not one watcher")
         # The program's own executable, named apart once it knows it is the watcher.
         self.assertTrue(os.path.samefile(f"/proc/{watchers[0]}/exe", f"/proc/{run.program.pid}/exe"))
-        lab_e2e.wait_for(lambda: Path(f"/proc/{watchers[0]}/comm").read_text().strip() == "lab-watcher",
+        lab_e2e.wait_for(lambda: process_name(watchers[0]) == WATCHER_NAME,
                          WATCHER_NAME_WAIT, what="the watcher's name")
         return run, watchers[0]
 
@@ -283,10 +288,9 @@ def started_by_an_ending_lab(test):
     test.addCleanup(lambda: watcher_end(watcher) or os.kill(watcher, signal.SIGKILL))
 
     def role_taken():
-        name = Path(f"/proc/{watcher}/comm").read_text().strip()
-        return name == "lab-watcher" or children(watcher) or lab_e2e.find_windows(name=lab.WINDOW_TITLE)
+        return process_name(watcher) == WATCHER_NAME or children(watcher) or lab_e2e.find_windows(name=lab.WINDOW_TITLE)
     lab_e2e.wait_for(role_taken, lab.WAIT, what="the start's role")
-    test.assertEqual(Path(f"/proc/{watcher}/comm").read_text().strip(), "lab-watcher",
+    test.assertEqual(process_name(watcher), WATCHER_NAME,
                      watcher_report(watcher, test.start_configuration, parent))
     output = sorted(test.start_configuration["outputs"])[0]
     lab_e2e._tool("xrandr", "--output", output, "--mode", "1366x768")
