@@ -219,6 +219,18 @@ class WinePrefix:
         """Waits until every process of the prefix has ended, its registry written to disk with them."""
         subprocess.run(["wineserver", "--wait"], env=self.env, timeout=self.TOOL_TIMEOUT, check=False)
 
+    def processes(self):
+        """The command lines of the processes that run in this prefix, wine's own services among them."""
+        wanted = f"WINEPREFIX={self.path}".encode()
+        found = []
+        for entry in Path("/proc").iterdir():
+            try:
+                if wanted in (entry / "environ").read_bytes().split(b"\0"):
+                    found.append((entry / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace").strip())
+            except (OSError, ValueError):
+                continue
+        return found
+
     def stop(self):
         """Ends the prefix's server and whatever still runs in it, nothing of another prefix, and removes the
         prefix: each run makes its own afresh, and a prefix takes most of a gigabyte."""
@@ -264,9 +276,20 @@ class Lab:
         return self.prefix is not None
 
     def wait_window(self, timeout=WAIT):
-        """The lab's window, waited for up to timeout [s]; under wine the process that shows it is wine's own."""
+        """The lab's window, waited for up to timeout [s] while the program runs; under wine the process that
+        shows it is wine's own. A program that ended or never showed it fails the test with what it left: its
+        output, the display, the named windows and under wine the prefix's processes."""
         pid = None if self.under_wine else self.program.pid
-        self.window = lab_e2e.wait_for_window(name=WINDOW_TITLE, pid=pid, timeout=timeout)
+        found = xharness.wait_until(
+            lambda: lab_e2e.find_windows(name=WINDOW_TITLE, pid=pid) or not self.program.running(), timeout)
+        if not isinstance(found, list):
+            state = "still runs" if self.program.running() else f"ended with {self.program.process.returncode}"
+            processes = f", the prefix's processes: {self.prefix.processes()}" if self.under_wine else ""
+            self.test.fail(f"no window of the lab within {timeout} s; the program {state}, the display is "
+                           f"{lab_e2e.screen_size()}, the named windows: {lab_e2e.named_windows()}{processes}, "
+                           f"its standard error: {self.program.stderr[-2000:]!r}, its standard output: "
+                           f"{self.program.stdout[-500:]!r}")
+        self.window = found[0]
         return self.window
 
     def wait_switched(self, timeout=WAIT):

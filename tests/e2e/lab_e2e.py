@@ -530,6 +530,13 @@ def _root_children():
     return [int(match.group(1), 16) for match in re.finditer(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE)]
 
 
+def named_windows():
+    """The windows that have a name, each as xwininfo shows it (its id, name, class and geometry), for a report of
+    what the screen held."""
+    tree = _tool("xwininfo", "-root", "-tree")
+    return [line.strip() for line in tree.splitlines() if re.match(r'^\s+0x[0-9a-f]+ "', line)]
+
+
 def topmost_child_of_root():
     """The mapped child of the root window that is highest in the stacking order (a frame, where there is a
     window manager), or None."""
