@@ -220,15 +220,19 @@ class WinePrefix:
         subprocess.run(["wineserver", "--wait"], env=self.env, timeout=self.TOOL_TIMEOUT, check=False)
 
     def processes(self):
-        """The command lines of the processes that run in this prefix, wine's own services among them."""
+        """The processes that run in this prefix, wine's own services among them: {Unix id: command line}."""
         wanted = f"WINEPREFIX={self.path}".encode()
-        found = []
+        found = {}
         for entry in Path("/proc").iterdir():
-            try:
-                if wanted in (entry / "environ").read_bytes().split(b"\0"):
-                    found.append((entry / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace").strip())
-            except (OSError, ValueError):
+            if not entry.name.isdigit():
                 continue
+            try:
+                command = (entry / "cmdline").read_bytes()
+                environment = (entry / "environ").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            if wanted in environment:
+                found[int(entry.name)] = command.replace(b"\0", b" ").decode(errors="replace").strip()
         return found
 
     def stop(self):
@@ -284,7 +288,7 @@ class Lab:
             lambda: lab_e2e.find_windows(name=WINDOW_TITLE, pid=pid) or not self.program.running(), timeout)
         if not isinstance(found, list):
             state = "still runs" if self.program.running() else f"ended with {self.program.process.returncode}"
-            processes = f", the prefix's processes: {self.prefix.processes()}" if self.under_wine else ""
+            processes = f", the prefix's processes: {list(self.prefix.processes().values())}" if self.under_wine else ""
             self.test.fail(f"no window of the lab within {timeout} s; the program {state}, the display is "
                            f"{lab_e2e.screen_size()}, the named windows: {lab_e2e.named_windows()}{processes}, "
                            f"its standard error: {self.program.stderr[-2000:]!r}, its standard output: "

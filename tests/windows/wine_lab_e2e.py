@@ -39,19 +39,8 @@ CASE = CONTROL = WORK = None
 
 def lab_processes(prefix):
     """Unix ids of the prefix's processes that run the lab's executable: the lab, and its watcher."""
-    executable = Path(lab.EXE).name.encode()
-    found = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            command = (entry / "cmdline").read_bytes()
-            environment = (entry / "environ").read_bytes().split(b"\0")
-        except OSError:
-            continue
-        if executable in command and f"WINEPREFIX={prefix.path}".encode() in environment:
-            found.append(int(entry.name))
-    return sorted(found)
+    executable = Path(lab.EXE).name
+    return sorted(pid for pid, command in prefix.processes().items() if executable in command)
 
 
 def process_ended(pid):
